@@ -1,0 +1,24 @@
+// The computer player: presses the game table's buttons from idle events.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+// What the computer does once its dice have landed.
+struct ComputerDecisionData {
+    bool throwAgain;        // slide the dice by flags and roll again
+    int16_t combination;    // otherwise enter this one (0 only if none is open)
+    uint8_t flags[5];       // throw flags when throwing again
+};
+
+bool ComputerTurnStep();
+int16_t ChooseCombination(int seat, bool lastChance);
+bool AimCombination(int seat, uint8_t flags[5], int16_t missing);
+ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft);
+void PressButton(uint16_t id);
+
+// The last press time is kept in memory only; a program start clears it.
+void ResetComputerPressTime();
+
+}  // namespace game
