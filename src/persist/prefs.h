@@ -1,0 +1,102 @@
+// The preferences and the saved game: the two files that carry the game from one run to the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/table_state.h"
+#include "persist/seats.h"
+#include "platform/file_time.h"
+
+namespace persist {
+
+constexpr size_t PreferencesSize = 24;
+constexpr size_t SavedGameSize = 444;
+constexpr size_t HallOfFameSize = 170;
+constexpr size_t HallOfFameEntrySize = 28;
+constexpr size_t PlayerRecordSize = 56;
+constexpr int HallOfFameCapacity = 6;
+
+constexpr uint16_t DefaultVolumeLevel = 3;
+constexpr uint8_t DefaultGameSpeed = 2;
+constexpr uint16_t MaxVolumeLevel = 7;
+constexpr uint8_t MinGameSpeed = 2;
+constexpr uint8_t MaxGameSpeed = 8;
+
+// The whole content of "prefs". The reserved bytes are carried unchanged.
+struct Preferences {
+    uint8_t reserved0[4];
+    uint16_t VolumeLevel;  // 0..7, index into the volume level table
+    uint8_t reserved6;
+    uint8_t GameSpeed;  // 2..8, divides the animation delays; higher is faster
+    uint8_t reserved8;
+    uint8_t reserved9[3];
+    uint8_t reserved12[12];
+};
+
+extern Preferences Prefs;
+
+struct HallOfFameEntry {
+    uint8_t computer;  // 1 = a computer seat made the score
+    char name[8];      // 7 characters, zero-filled, then a zero
+    uint8_t reserved;
+    uint16_t total;
+    platform::SYSTEMTIME time;  // local date and time of the entry
+};
+
+struct HallOfFameRecord {
+    uint16_t count;  // 0..6
+    HallOfFameEntry entries[HallOfFameCapacity];  // best first
+};
+
+extern HallOfFameRecord HallOfFame;
+
+// "prefsUns" gathered into one record: the pieces of global state it carries.
+struct SavedGame {
+    HallOfFameRecord hallOfFame;
+    PlayerRecord seats[SeatCount];
+    uint16_t currentPlayer;
+    uint16_t lastFormId;
+    uint8_t gameInProgress;
+    game::UndoRecordData undo;
+    uint32_t computerStep;
+    uint8_t throwFlags[DiceCount];
+    game::SavedControlsData controls;
+};
+
+// Start-up and the orderly end.
+void LoadPreferences();
+void LoadSavedGame();
+bool SavePreferences();
+bool SaveSavedGame();
+void ClearHallOfFame();
+void SaveOnExit();
+
+// The file names under the install directory.
+const char* PreferencesPath();
+const char* SavedGamePath();
+
+// The records as bytes. Decoding checks every value: a file of `size` bytes
+// (null for a missing file) gives the defaults of a missing file for each piece
+// that it does not hold whole or that holds a value out of its range.
+void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out);
+void EncodePreferences(const Preferences& prefs, uint8_t out[PreferencesSize]);
+void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out);
+void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]);
+
+// The defaults of a missing file (the seats as ResetSeats gives them).
+void DefaultPreferences(Preferences& out);
+void DefaultSavedGame(SavedGame& out);
+
+// Between the record and the live state; spreading restarts the dice that were
+// spinning when the game table last closed.
+void GatherSavedGame(SavedGame& out);
+void SpreadSavedGame(const SavedGame& saved);
+
+// Reads and writes a given file; the plain calls above use the install directory.
+void LoadPreferencesFrom(const char* path);
+void LoadSavedGameFrom(const char* path);
+bool SavePreferencesTo(const char* path);
+bool SaveSavedGameTo(const char* path);
+
+}  // namespace persist
