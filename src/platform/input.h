@@ -1,0 +1,26 @@
+// Raw input: the one place SDL events are taken, and the stylus state that follows them.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace platform {
+
+// Takes the next raw event: from SDL, or in scripted runs the script's next due
+// action as a synthetic SDL event (real SDL events other than quit are then
+// dropped). Returns false when nothing is waiting. The stylus state follows the
+// button and motion events handed out here.
+bool PollEvent(SDL_Event* event);
+
+// Lets SDL gather its input; scripted runs also advance the scripted stylus.
+void PumpInput();
+
+// Current stylus position and whether it is down (the left button).
+void GetStylus(int16_t& x, int16_t& y, bool& down);
+
+// Records a raw event as if it had been handed out (keeps the stylus state in
+// step with events that reach the program another way).
+void NoteInputEvent(const SDL_Event& event);
+
+}  // namespace platform
