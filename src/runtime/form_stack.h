@@ -1,0 +1,65 @@
+// The form stack: every visible screen runs as a modal form on it, with its buttons,
+// saved backgrounds and help button, until something ends it.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/event.h"
+#include "runtime/form.h"
+
+struct SDL_Surface;
+
+namespace runtime {
+
+constexpr int FormStackDepth = 20;
+constexpr int MaxSavedBackgrounds = 100;
+constexpr int MaxCustomButtons = 100;
+
+constexpr int32_t FormModeBitmapButtons = 0;
+constexpr int32_t FormModeTextButtons = 1;
+
+struct CustomButton {
+    ObjectRecord* record;
+    SDL_Surface* normal;
+    SDL_Surface* pressed;
+};
+
+struct FormLevel {
+    uint16_t buttonBitmapBase;
+    int32_t mode;
+    Form* form;
+    uint16_t helpObjectId;
+    FormHandler userHandler;
+    uint16_t savedCount;
+    ObjectRecord** savedObjects;   // MaxSavedBackgrounds entries
+    SDL_Surface** savedSurfaces;   // MaxSavedBackgrounds entries
+    uint16_t buttonCount;
+    uint16_t firstButtonId;
+    uint16_t lastButtonId;
+    CustomButton* buttons;         // MaxCustomButtons entries
+    bool penSeen;
+    uint32_t openTicks;
+};
+
+struct FormStackRecord {
+    FormLevel levels[FormStackDepth];
+    int16_t top;  // -1 when empty
+};
+extern FormStackRecord FormStack;
+
+// The running form's level, null when the stack is empty.
+FormLevel* TopFormLevel();
+
+Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
+               uint16_t firstBitmapId, uint16_t lastBitmapId);
+Form* OpenPlainForm(Form* form);
+Form* ActivateForm(Form* form);
+void DrawForm(uint16_t backgroundId);
+uint16_t RunForm(FormHandler handler);
+uint16_t RunFormLoop(Form* form);
+bool FormSystemHandler(Event& event);
+void CloseForm(Form* previous);
+void GotoForm(uint16_t formId);
+void SendToHandler(Form* form, uint32_t kind);
+
+}  // namespace runtime

@@ -1,0 +1,27 @@
+// Form buttons in both styles (custom bitmap faces, framed text buttons) with the screen
+// under each kept aside once per form level.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/form.h"
+#include "screen/draw.h"
+
+namespace screen {
+
+constexpr PackedColour TextButtonRest = MakePackedColour(255, 220, 83);
+constexpr PackedColour TextButtonPressed = MakePackedColour(214, 187, 137);
+constexpr int TextButtonHeight = 20;
+constexpr int TextButtonFacePressed = 68;
+constexpr int TextButtonFaceRest = 69;
+
+void ShowFormButton(uint16_t controlId, bool pressed, bool draw);
+void HideFormButton(uint16_t controlId);
+void ShowBitmapButton(uint16_t controlId, bool pressed, bool draw);
+void ShowTextButton(uint16_t controlId, bool pressed, bool draw);
+void SizeTextButton(runtime::Form* form, runtime::ControlRecord* control);
+void RenderTextButton(runtime::Form* form, runtime::ControlRecord* control, bool pressed);
+void SaveUnder(runtime::Form* form, uint16_t objectIndex);
+void RestoreUnder(runtime::Form* form, uint16_t objectIndex);
+
+}  // namespace screen
