@@ -32,6 +32,8 @@ extern PlayerRecord Seats[SeatCount];
 
 // Resets all four seats to the content of a first run.
 void ResetSeats();
+// The same content into other records.
+void DefaultSeatRecords(PlayerRecord seats[SeatCount]);
 
 const char* GetSeatName(int seat);
 void SetSeatName(int seat, const char* name);  // copies up to the terminating zero, at most 7 kept
