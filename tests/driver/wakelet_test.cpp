@@ -1,0 +1,228 @@
+// The wakelet driver, loaded as the device manager loads it: each test gets a fresh copy.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "../../driver/wakelet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int PollMs = 20;
+
+class Wakelet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/wakelet-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        root = dir + "/root";
+        ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+        setenv("QUILLOMAR_DEVICE_ROOT", root.c_str(), 1);
+        setenv("QUILLOMAR_WAKELET_POLL_MS", std::to_string(PollMs).c_str(), 1);
+        // A private copy, so every test starts from the load-time state.
+        std::string copy = dir + "/libwakelet.so";
+        fs::copy_file(QUILLOMAR_DRIVER_PATH, copy);
+        library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        Resolve(init, "WKL_Init");
+        Resolve(deinit, "WKL_Deinit");
+        Resolve(openFn, "WKL_Open");
+        Resolve(closeFn, "WKL_Close");
+        Resolve(readFn, "WKL_Read");
+        Resolve(writeFn, "WKL_Write");
+        Resolve(seekFn, "WKL_Seek");
+        Resolve(ioctl, "WKL_IOControl");
+        Resolve(powerUp, "WKL_PowerUp");
+        Resolve(powerDown, "WKL_PowerDown");
+        ASSERT_EQ(init(0), 1u);
+        initialised = true;
+    }
+
+    void TearDown() override {
+        if (initialised) {
+            EXPECT_EQ(deinit(1), 1);
+        }
+        if (library) dlclose(library);
+        fs::remove_all(dir);
+        unsetenv("QUILLOMAR_DEVICE_ROOT");
+        unsetenv("QUILLOMAR_WAKELET_POLL_MS");
+    }
+
+    template <typename Fn>
+    void Resolve(Fn& fn, const char* name) {
+        fn = reinterpret_cast<Fn>(dlsym(library, name));
+        ASSERT_NE(fn, nullptr) << name;
+    }
+
+    bool Io(uint32_t code, uint32_t in = 0, uint32_t* out = nullptr) {
+        uint32_t scratch = 0xDEADBEEF;
+        uint32_t returned = 0;
+        bool ok = ioctl(1, code, reinterpret_cast<const uint8_t*>(&in), 4,
+                        reinterpret_cast<uint8_t*>(out ? out : &scratch), 4, &returned);
+        return ok;
+    }
+    uint32_t QueryResumed() {
+        uint32_t value = 0xDEADBEEF;
+        uint32_t returned = 0;
+        EXPECT_TRUE(ioctl(1, DeviceIoQueryResumed, nullptr, 0, reinterpret_cast<uint8_t*>(&value),
+                          4, &returned));
+        EXPECT_EQ(returned, 4u);
+        return value;
+    }
+    void PowerCycle() {
+        powerDown(1);
+        powerUp(1);
+    }
+    std::string Signal() const { return root + "/buf"; }
+    bool SignalExists() const { return fs::exists(fs::symlink_status(Signal())); }
+    // Waits up to a generous deadline for the signal file.
+    bool WaitForSignal() const {
+        for (int i = 0; i < 500; ++i) {
+            if (SignalExists()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Lets several polling passes go by.
+    static void LetThreadRun() { std::this_thread::sleep_for(std::chrono::milliseconds(PollMs * 6)); }
+    std::string SignalText() const {
+        std::ifstream in(Signal(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir, root;
+    void* library = nullptr;
+    bool initialised = false;
+    WklInitFn init = nullptr;
+    WklDeinitFn deinit = nullptr;
+    WklOpenFn openFn = nullptr;
+    WklCloseFn closeFn = nullptr;
+    WklReadFn readFn = nullptr;
+    WklWriteFn writeFn = nullptr;
+    WklSeekFn seekFn = nullptr;
+    WklIOControlFn ioctl = nullptr;
+    WklPowerFn powerUp = nullptr;
+    WklPowerFn powerDown = nullptr;
+};
+
+TEST_F(Wakelet, PlainEntryPointsAnswerFixedResults) {
+    char buffer[16] = {};
+    EXPECT_EQ(openFn(1, 0xC0000000u, 3), 1u);
+    EXPECT_EQ(openFn(0, 0, 0), 1u);
+    struct {
+        uint32_t count;
+        int32_t distance;
+    } cases[] = {{0, 0}, {1, 5}, {16, -1}, {0xFFFFFFFFu, 0x7FFFFFFF}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(readFn(1, buffer, c.count > 16 ? 16 : c.count), -1);
+        EXPECT_EQ(readFn(1, nullptr, c.count), -1);
+        EXPECT_EQ(writeFn(1, buffer, c.count > 16 ? 16 : c.count), -1);
+        EXPECT_EQ(seekFn(1, c.distance, c.count), -1);
+    }
+    EXPECT_EQ(closeFn(1), 1);
+}
+
+TEST_F(Wakelet, KnownCodesSucceedOthersFail) {
+    for (uint32_t code : {1u, 2u, 3u, 4u}) EXPECT_TRUE(Io(code)) << code;
+    for (uint32_t code : {0u, 5u, 6u, 0x80000001u}) EXPECT_FALSE(Io(code)) << code;
+    // Buffers too short for the 4 bytes a code reads or writes are refused.
+    uint8_t small[2] = {9, 9};
+    uint32_t returned = 0;
+    EXPECT_FALSE(ioctl(1, DeviceIoQueryResumed, nullptr, 0, small, 2, &returned));
+    EXPECT_FALSE(ioctl(1, DeviceIoQueryResumed, nullptr, 0, nullptr, 4, &returned));
+    EXPECT_EQ(small[0], 9);
+    EXPECT_FALSE(ioctl(1, DeviceIoRegisterWindow, small, 2, nullptr, 0, &returned));
+    EXPECT_TRUE(ioctl(1, DeviceIoUnregisterWindow, nullptr, 0, nullptr, 0, &returned));
+    // An unknown code changes nothing.
+    PowerCycle();
+    EXPECT_FALSE(Io(5));
+    EXPECT_EQ(QueryResumed(), 1u);
+}
+
+TEST_F(Wakelet, ResumedFlagFollowsPowerEventsAndClear) {
+    EXPECT_EQ(QueryResumed(), 0u);
+    powerUp(1);  // no power-down since load: ignored
+    EXPECT_EQ(QueryResumed(), 0u);
+    PowerCycle();
+    EXPECT_EQ(QueryResumed(), 1u);
+    EXPECT_TRUE(Io(DeviceIoClearResumed));
+    EXPECT_EQ(QueryResumed(), 0u);
+    PowerCycle();
+    EXPECT_EQ(QueryResumed(), 1u);
+    powerDown(1);
+    EXPECT_EQ(QueryResumed(), 0u);
+    powerUp(1);
+    EXPECT_EQ(QueryResumed(), 1u);
+}
+
+TEST_F(Wakelet, PowerUpWithWindowWritesOnce) {
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 0x1234));
+    PowerCycle();
+    ASSERT_TRUE(WaitForSignal());
+    EXPECT_EQ(SignalText(), "tralala");
+    fs::remove(Signal());
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists()) << "written twice for one power-up";
+    EXPECT_EQ(QueryResumed(), 1u) << "the flag stays set after the signal";
+
+    powerUp(1);  // a second power-up without a power-down
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists());
+
+    PowerCycle();  // re-armed by the power-down
+    EXPECT_TRUE(WaitForSignal());
+}
+
+TEST_F(Wakelet, NoWindowNoWriteAndNoLateWrite) {
+    PowerCycle();
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists());
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists()) << "a later registration wrote for an old power-up";
+    PowerCycle();
+    EXPECT_TRUE(WaitForSignal());
+}
+
+TEST_F(Wakelet, UnregisteredWindowStopsSignals) {
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    ASSERT_TRUE(Io(DeviceIoUnregisterWindow, 7));
+    PowerCycle();
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists());
+}
+
+TEST_F(Wakelet, PlantedLinkIsNotFollowed) {
+    std::string victim = dir + "/victim";
+    { std::ofstream(victim) << "keep"; }
+    fs::create_symlink(victim, Signal());
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    PowerCycle();
+    LetThreadRun();
+    std::ifstream in(victim);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "keep");
+}
+
+TEST_F(Wakelet, DeinitAndInitAgainRestartsThePollingThread) {
+    EXPECT_EQ(deinit(1), 1);
+    EXPECT_EQ(deinit(1), 1);  // no thread: nothing to end
+    EXPECT_EQ(init(0), 1u);
+    EXPECT_EQ(init(0), 1u);  // one thread only
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    PowerCycle();
+    EXPECT_TRUE(WaitForSignal());
+}
+
+}  // namespace
