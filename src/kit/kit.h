@@ -70,7 +70,7 @@ protected:
     virtual void FocusChanged(bool /*gained*/) {}
 
 private:
-    friend class Root;
+    friend void SetFocus(Widget* widget);
     Widget* parent_;
     std::vector<Widget*> children_;
     int x_;

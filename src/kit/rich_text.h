@@ -47,6 +47,7 @@ private:
     Layout layout_;
     double offset_ = 0;
     SDL_Surface* cache_ = nullptr;  // the laid-out document, rendered once
+    Colour cacheColour_{0, 0, 0, 0};
 };
 
 }  // namespace kit
