@@ -297,7 +297,7 @@ TEST(Analyse, AnswerLine) {
     ASSERT_EQ(AnalyseLine("6 6 6 6 6 2 0 3 6 9 12 15 18 10 -1 -1 -1 -1 -1 -1 -1 -1", out,
                           error),
               AnalyseResult::Done);
-    EXPECT_EQ(out.substr(0, 57), "S:0,0,0,0,0,30,12,24,30,30,0,0,25,30,100 A:000001111100111");
+    EXPECT_EQ(out.substr(0, 58), "S:0,0,0,0,0,30,12,24,30,30,0,0,25,30,100 A:000001111100111");
     EXPECT_NE(out.find(" U:1,63,0,50 T:123 C:1024 "), std::string::npos) << out;
     // Without rolls left and nothing complete it enters the last-chance choice.
     ASSERT_EQ(AnalyseLine("1 2 4 5 6 3 0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", out,
