@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The Unicode character of a code (every one of the 256 codes has one; 0x98,
-// which the code page leaves unassigned, maps to U+FFFD).
+// The Unicode character of a code. Every one of the 256 codes has one: 0x98, which
+// the code page leaves unassigned, maps to U+0098, so that bytes survive a round trip.
 uint32_t Cp1251ToUnicode(uint8_t code);
 
 // The code of a Unicode character; false when the code page has none.

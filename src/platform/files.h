@@ -22,6 +22,9 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
 
 bool FileExists(const char* path);
 
+// Creates one directory (0700); true when it exists afterwards as a directory.
+bool MakeDirectory(const char* path);
+
 // Writes bytes to path through a temporary file and a rename, so that a kill in
 // the middle never leaves a damaged file.
 bool WriteFileAtomically(const char* path, const void* data, size_t size);

@@ -1,0 +1,55 @@
+#include "platform/clock.h"
+
+#include <SDL.h>
+#include <signal.h>
+
+#include <atomic>
+
+#include "platform/display.h"
+
+namespace platform {
+namespace {
+
+bool virtualClock = false;
+uint32_t virtualNow = 0;
+std::atomic<int> pendingQuits{0};
+
+void OnQuitSignal(int) { pendingQuits.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+uint32_t Ticks() { return virtualClock ? virtualNow : SDL_GetTicks(); }
+
+void Delay(uint32_t ms) {
+    PresentUpdates();
+    if (virtualClock) {
+        virtualNow += ms;
+        return;
+    }
+    SDL_Delay(ms);
+}
+
+void UseVirtualClock(bool on) {
+    if (on && !virtualClock) virtualNow = 0;
+    virtualClock = on;
+}
+
+bool IsVirtualClock() { return virtualClock; }
+
+void InstallQuitSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TakeQuitSignal() {
+    int pending = pendingQuits.load(std::memory_order_relaxed);
+    while (pending > 0) {
+        if (pendingQuits.compare_exchange_weak(pending, pending - 1)) return true;
+    }
+    return false;
+}
+
+}  // namespace platform

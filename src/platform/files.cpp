@@ -1,0 +1,74 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+FILE* OpenFile(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    return std::fopen(path, mode);
+}
+
+void CloseFile(FILE* file) {
+    if (file) std::fclose(file);
+}
+
+bool DeleteFileByName(const char* path) { return path && unlink(path) == 0; }
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    FILE* file = OpenFile(path, "rb");
+    if (!file) return false;
+    unsigned char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    std::fclose(file);
+    return true;
+}
+
+bool FileExists(const char* path) {
+    struct stat info;
+    return path && stat(path, &info) == 0;
+}
+
+bool MakeDirectory(const char* path) {
+    if (mkdir(path, 0700) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteFileAtomically(const char* path, const void* data, size_t size) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    // The new file keeps the permissions an ordinary fopen would have given it.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (ok) ok = fchmod(fd, 0666 & ~mask) == 0;
+    if (ok) ok = fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok) ok = rename(name.data(), path) == 0;
+    if (!ok) unlink(name.data());
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/registry.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+bool ExplicitStore() {
+    const char* path = std::getenv("QUILLOMAR_REGISTRY");
+    return path && *path;
+}
+
+// Registry names ignore case; a key may be written with or without its leading '\'.
+bool SameKey(const std::string& a, const char* b) {
+    std::string left = a;
+    std::string right = b;
+    if (!left.empty() && left[0] == '\\') left.erase(0, 1);
+    if (!right.empty() && right[0] == '\\') right.erase(0, 1);
+    return strcasecmp(left.c_str(), right.c_str()) == 0;
+}
+
+bool ReadStore(const char* key, const char* value, std::string& out) {
+    std::ifstream in(RegistryStorePath());
+    if (!in) return false;
+    std::string line;
+    bool inKey = false;
+    bool found = false;
+    while (std::getline(in, line)) {
+        std::string body = Trim(line);
+        if (body.empty() || body[0] == ';' || body[0] == '#') continue;
+        if (body.front() == '[' && body.back() == ']') {
+            inKey = SameKey(body.substr(1, body.size() - 2), key);
+            continue;
+        }
+        if (!inKey) continue;
+        size_t equals = body.find('=');
+        if (equals == std::string::npos) continue;
+        if (SameName(Trim(body.substr(0, equals)), value)) {
+            out = Trim(body.substr(equals + 1));
+            found = true;  // the last line for a name wins
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string RegistryStorePath() {
+    if (ExplicitStore()) return std::getenv("QUILLOMAR_REGISTRY");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && *config == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.config";
+    }
+    return base + "/quillomar/registry.ini";
+}
+
+bool RegistryReadString(const char* key, const char* value, std::string& out) {
+    if (ReadStore(key, value, out)) return true;
+    // A store named on purpose is taken as it stands; the player's own store falls
+    // back to the data directory of the build, so the game starts with no set-up.
+    if (!ExplicitStore() && SameKey(key, GameRegistryKey) && SameName("InstallDir", value)) {
+        out = QUILLOMAR_DATA_DIR;
+        return true;
+    }
+    return false;
+}
+
+bool RegistryReadInt(const char* key, const char* value, long& out) {
+    std::string text;
+    if (!RegistryReadString(key, value, text) || text.empty()) return false;
+    char* end = nullptr;
+    long number = std::strtol(text.c_str(), &end, 0);
+    if (*end != '\0') return false;
+    out = number;
+    return true;
+}
+
+bool RegistryWriteString(const char* key, const char* value, const char* data) {
+    std::string path = RegistryStorePath();
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) lines.push_back(line);
+    }
+    std::string entry = std::string(value) + "=" + data;
+    bool inKey = false;
+    bool done = false;
+    size_t keyEnd = std::string::npos;
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        std::string body = Trim(lines[i]);
+        if (!body.empty() && body.front() == '[' && body.back() == ']') {
+            if (inKey) break;
+            inKey = SameKey(body.substr(1, body.size() - 2), key);
+            if (inKey) keyEnd = i + 1;
+            continue;
+        }
+        if (!inKey) continue;
+        if (!body.empty()) keyEnd = i + 1;
+        size_t equals = body.find('=');
+        if (equals != std::string::npos && SameName(Trim(body.substr(0, equals)), value)) {
+            lines[i] = entry;
+            done = true;
+        }
+    }
+    if (!done) {
+        if (keyEnd == std::string::npos) {
+            lines.push_back(std::string("[") + key + "]");
+            lines.push_back(entry);
+        } else {
+            lines.insert(lines.begin() + static_cast<long>(keyEnd), entry);
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        std::string dir = path.substr(0, slash);
+        // Make the folders one by one, as mkdir -p would.
+        for (size_t pos = 1; pos <= dir.size(); ++pos) {
+            if (pos == dir.size() || dir[pos] == '/') MakeDirectory(dir.substr(0, pos).c_str());
+        }
+    }
+    return WriteFileAtomically(path.c_str(), text.data(), text.size());
+}
+
+}  // namespace platform
