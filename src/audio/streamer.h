@@ -9,7 +9,7 @@ namespace audio {
 constexpr int StreamBufferBytes = 2048;
 constexpr int StreamBufferCount = 3;
 // Longest path a request holds, terminator included.
-constexpr int StreamRequestCapacity = 1024;
+constexpr int StreamRequestCapacity = 4352;
 
 // Starts the thread; returns once it has tried to open the device.
 void StartSoundStreamer();

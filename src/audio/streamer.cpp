@@ -1,0 +1,222 @@
+// The sound streamer thread: silence while idle, one raw file at a time, reset on the signal file.
+#include "audio/streamer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/wave_out.h"
+#include "runtime/signal_file.h"
+
+namespace audio {
+namespace {
+
+struct SoundStreamer {
+    platform::WaveOutHandle device = nullptr;
+    bool deviceOpen = false;
+    platform::WaveHeader headers[StreamBufferCount];
+    char buffers[StreamBufferCount][StreamBufferBytes];
+    int16_t current = 0;
+    bool endOfFile = false;
+    char takenPath[StreamRequestCapacity];
+};
+
+SoundStreamer streamer;
+
+// The one request slot: written by the main thread, taken by the streamer between files.
+std::mutex requestMutex;
+char request[StreamRequestCapacity];
+std::atomic<bool> requestPending{false};
+
+std::thread thread;
+std::mutex stateMutex;
+std::condition_variable wake;
+bool stopRequested = false;
+bool openTried = false;
+std::atomic<bool> deviceOpenFlag{false};
+std::atomic<unsigned> resetCount{0};
+
+bool Stopping() {
+    std::lock_guard<std::mutex> guard(stateMutex);
+    return stopRequested;
+}
+
+// Sleeps ms unless asked to stop meanwhile.
+void Sleep(int ms) {
+    std::unique_lock<std::mutex> lock(stateMutex);
+    wake.wait_for(lock, std::chrono::milliseconds(ms), [] { return stopRequested; });
+}
+
+void MarkAllFree() {
+    for (auto& header : streamer.headers) header.flags.store(0);
+}
+
+void TakeResumeSignal() {
+    if (!runtime::ConsumeSignalFile()) return;
+    if (!streamer.deviceOpen) return;
+    platform::WaveOutReset(streamer.device);
+    MarkAllFree();
+    resetCount.fetch_add(1);
+}
+
+bool CurrentReady(bool& done) {
+    uint32_t flags = streamer.headers[streamer.current].flags.load(std::memory_order_acquire);
+    done = flags == (platform::WaveHeaderDone | platform::WaveHeaderPrepared);
+    return flags == 0 || done;
+}
+
+void Check(uint32_t result) {
+    if (result != platform::WaveOk) runtime::LogError(0);
+}
+
+// Points the current header at its buffer; the previous use is unprepared first.
+platform::WaveHeader& ClaimCurrent(bool done) {
+    platform::WaveHeader& header = streamer.headers[streamer.current];
+    if (done) Check(platform::WaveOutUnprepareHeader(streamer.device, &header));
+    header.data = streamer.buffers[streamer.current];
+    header.bufferLength = StreamBufferBytes;
+    return header;
+}
+
+void QueueCurrent(platform::WaveHeader& header) {
+    header.flags.store(0);
+    Check(platform::WaveOutPrepareHeader(streamer.device, &header));
+    Check(platform::WaveOutWrite(streamer.device, &header));
+    streamer.current = static_cast<int16_t>((streamer.current + 1) % StreamBufferCount);
+}
+
+// Reads up to count bytes; -1 on a read error.
+long ReadUpTo(int fd, char* to, long count) {
+    long total = 0;
+    while (total < count) {
+        ssize_t n = read(fd, to + total, size_t(count - total));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        total += n;
+    }
+    return total;
+}
+
+bool TakeRequest() {
+    std::lock_guard<std::mutex> guard(requestMutex);
+    std::memcpy(streamer.takenPath, request, sizeof request);
+    request[0] = 0;
+    requestPending.store(false);
+    return streamer.takenPath[0] != 0;
+}
+
+void StreamFile(int fd) {
+    streamer.endOfFile = false;
+    while (!streamer.endOfFile && !Stopping()) {
+        TakeResumeSignal();
+        Sleep(10);
+        bool done = false;
+        if (!streamer.deviceOpen || !CurrentReady(done)) continue;
+        platform::WaveHeader& header = ClaimCurrent(done);
+        long n = ReadUpTo(fd, header.data, StreamBufferBytes);
+        if (n < 0) {
+            streamer.endOfFile = true;
+            break;
+        }
+        header.bufferLength = static_cast<uint32_t>(n);
+        if (n < StreamBufferBytes) streamer.endOfFile = true;
+        QueueCurrent(header);
+    }
+}
+
+void Run() {
+    platform::WaveFormat format;  // PCM mono 22050 Hz 16-bit
+    streamer.deviceOpen = platform::WaveOutOpen(&streamer.device, format) == platform::WaveOk;
+    streamer.current = 0;
+    MarkAllFree();
+    deviceOpenFlag.store(streamer.deviceOpen);
+    {
+        std::lock_guard<std::mutex> guard(stateMutex);
+        openTried = true;
+    }
+    wake.notify_all();
+
+    while (!Stopping()) {
+        // Idle: keep silence queued, up to every buffer ahead.
+        if (!requestPending.load()) {
+            TakeResumeSignal();
+            bool done = false;
+            if (streamer.deviceOpen && CurrentReady(done)) {
+                platform::WaveHeader& header = ClaimCurrent(done);
+                std::memset(header.data, 0, StreamBufferBytes);
+                QueueCurrent(header);
+            } else {
+                Sleep(10);
+            }
+            continue;
+        }
+        Sleep(10);
+        TakeResumeSignal();
+        if (!TakeRequest()) continue;
+        if (!streamer.deviceOpen) continue;
+        int fd = open(streamer.takenPath, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        StreamFile(fd);
+        close(fd);
+    }
+
+    if (streamer.deviceOpen) {
+        platform::WaveOutReset(streamer.device);
+        for (auto& header : streamer.headers) {
+            platform::WaveOutUnprepareHeader(streamer.device, &header);
+        }
+        platform::WaveOutClose(streamer.device);
+        streamer.deviceOpen = false;
+        deviceOpenFlag.store(false);
+    }
+}
+
+}  // namespace
+
+void StartSoundStreamer() {
+    if (thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(stateMutex);
+        stopRequested = false;
+        openTried = false;
+    }
+    thread = std::thread(Run);
+    // The device open takes the mixer; wait for it so that no other mixer call races it.
+    std::unique_lock<std::mutex> lock(stateMutex);
+    wake.wait(lock, [] { return openTried; });
+}
+
+void PostStreamRequest(const char* path) {
+    if (!path) return;
+    size_t length = std::strlen(path);
+    if (length >= sizeof request) return;
+    std::lock_guard<std::mutex> guard(requestMutex);
+    std::memcpy(request, path, length + 1);
+    requestPending.store(length > 0);
+}
+
+void StopSoundStreamer() {
+    if (!thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(stateMutex);
+        stopRequested = true;
+    }
+    wake.notify_all();
+    thread.join();
+}
+
+bool StreamerDeviceOpen() { return deviceOpenFlag.load(); }
+
+unsigned StreamerResetCount() { return resetCount.load(); }
+
+}  // namespace audio
