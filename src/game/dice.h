@@ -40,6 +40,8 @@ void EraseDieAt(uint16_t objectId);
 void DrawDie(int16_t position);
 void EraseDie(int16_t position);
 void DrawAllDice();
+// A form that opens afresh has no die drawn on it yet.
+void ForgetDiceBackgrounds();
 
 uint32_t StepDelay(int16_t stepsLeft);
 int16_t FramesToTarget(int16_t current, int16_t target, bool forward);
