@@ -29,6 +29,10 @@ bool ReadTipsFile(const char* path, std::vector<char>* text);
 // The same over the decompressed bytes already in memory.
 bool ParseTipsData(const uint8_t* data, size_t size, std::vector<char>* text);
 
+// Shows the viewer's widgets with the text loaded and the scroll bar at the top, creating
+// them on first use (a text that cannot be read leaves the view empty).
+void LoadTipsWidgets(const char* text, size_t size);
+
 // The viewer's widgets, null until it first opens.
 kit::RichText* TipsView();
 kit::ScrollBar* TipsScrollBar();

@@ -1,0 +1,88 @@
+// The options form: game speed and volume sliders, applied on OK.
+#include "screens/options.h"
+
+#include "audio/volume.h"
+#include "game/dice.h"
+#include "kit/kit.h"
+#include "kit/slider.h"
+#include "persist/prefs.h"
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/shell.h"
+#include "screen/bitmaps.h"
+
+namespace screens {
+namespace {
+
+constexpr uint16_t MainMenuForm = 1400;
+constexpr uint16_t PictureObject = 1501;
+constexpr uint16_t OkButton = 1513;
+constexpr uint16_t CancelButton = 1514;
+constexpr uint16_t PictureBitmap = 2150;
+// 2 x (1000 / 30): the frame delay at speed 1.
+constexpr uint32_t BaseFrameDelay = 66;
+
+kit::Slider* gSpeedSlider = nullptr;
+kit::Slider* gVolumeSlider = nullptr;
+
+kit::Widget* Root() {
+    if (runtime::RootWidget == nullptr) runtime::RootWidget = kit::CreateRootWidget();
+    return runtime::RootWidget;
+}
+
+void Prepare(kit::Slider*& slider, int y, int value) {
+    if (slider == nullptr) {
+        slider = new kit::Slider(Root(), 87, y, 64, 14);
+        slider->SetRange(0, 7);
+        slider->SetValue(value);
+    } else {
+        slider->SetValue(value);
+        slider->Show();
+    }
+}
+
+}  // namespace
+
+const uint8_t SpeedSteps[8] = {2, 2, 3, 4, 5, 6, 7, 8};
+
+kit::Slider* SpeedSlider() { return gSpeedSlider; }
+kit::Slider* VolumeSlider() { return gVolumeSlider; }
+
+bool OptionsHandler(runtime::Event& event) {
+    switch (event.kind) {
+        case runtime::EvFormEnter: {
+            Prepare(gSpeedSlider, 147, persist::Prefs.GameSpeed - 1);
+            Prepare(gVolumeSlider, 193, persist::Prefs.VolumeLevel);
+            runtime::Form* form = runtime::GetActiveForm();
+            if (form != nullptr) {
+                runtime::Rect at = runtime::GetObjectBoundsById(form, PictureObject);
+                screen::DrawBitmapById(PictureBitmap, at.x, at.y, nullptr, nullptr, true);
+            }
+            break;
+        }
+        case runtime::EvFormExit:
+            if (gSpeedSlider != nullptr) gSpeedSlider->Hide();
+            if (gVolumeSlider != nullptr) gVolumeSlider->Hide();
+            break;
+        case runtime::EvControlSelect:
+            if (event.data.control.controlId == OkButton) {
+                if (gVolumeSlider != nullptr) {
+                    persist::Prefs.VolumeLevel = static_cast<uint16_t>(gVolumeSlider->GetValue());
+                    audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+                }
+                if (gSpeedSlider != nullptr) {
+                    persist::Prefs.GameSpeed = SpeedSteps[gSpeedSlider->GetValue() & 7];
+                    game::SetFrameDelay(BaseFrameDelay / persist::Prefs.GameSpeed);
+                }
+                runtime::GotoForm(MainMenuForm);
+            } else if (event.data.control.controlId == CancelButton) {
+                runtime::GotoForm(MainMenuForm);
+            }
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+}  // namespace screens
