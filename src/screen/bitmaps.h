@@ -31,3 +31,8 @@ bool IsSheetLoaded(uint16_t id);
 uint64_t LoadedImageBytes();
 
 }  // namespace screen
+
+namespace screen {
+// Replaces the memory status behind HasFreeMemory (tests); null restores it.
+void SetMemoryProbe(uint64_t (*probe)());
+}  // namespace screen

@@ -1,0 +1,194 @@
+// The display surface and the merging of update requests into few SDL pushes.
+#include "platform/display.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+SDL_Surface* screenSurface = nullptr;
+bool merging = true;
+DisplayStats stats = {};
+UpdateObserver observer = nullptr;
+
+// Pending rectangles, already clipped to the screen. Few enough that a linear scan is
+// cheaper than any structure.
+constexpr size_t MaxPending = 24;
+std::vector<SDL_Rect> pending;
+
+struct Box {
+    int x0, y0, x1, y1;  // half-open
+    long Area() const { return long(x1 - x0) * (y1 - y0); }
+};
+
+Box ToBox(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+SDL_Rect ToRect(const Box& b) {
+    return {Sint16(b.x0), Sint16(b.y0), Uint16(b.x1 - b.x0), Uint16(b.y1 - b.y0)};
+}
+Box Union(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+            std::max(a.y1, b.y1)};
+}
+long OverlapArea(const Box& a, const Box& b) {
+    int w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+    int h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return (w > 0 && h > 0) ? long(w) * h : 0;
+}
+
+void Push(int count, SDL_Rect* rects) {
+    if (!screenSurface || count == 0) return;
+    SDL_UpdateRects(screenSurface, count, rects);
+    stats.pushes++;
+    stats.rectsPushed += count;
+    for (int i = 0; i < count; ++i) stats.pixelsPushed += uint64_t(rects[i].w) * rects[i].h;
+}
+
+// Adds a box, merging it with any pending box when the union wastes little: a row of
+// glyphs becomes one strip, a button redrawn over itself one rectangle.
+void AddPending(Box box) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Box other = ToBox(pending[i]);
+            Box joined = Union(box, other);
+            long waste = joined.Area() - (box.Area() + other.Area() - OverlapArea(box, other));
+            if (waste <= (box.Area() + other.Area()) / 4 + 64) {
+                box = joined;
+                pending.erase(pending.begin() + i);
+                merged = true;
+                break;
+            }
+        }
+    }
+    pending.push_back(ToRect(box));
+    if (pending.size() > MaxPending) {
+        Box all = ToBox(pending[0]);
+        for (const SDL_Rect& r : pending) all = Union(all, ToBox(r));
+        pending.assign(1, ToRect(all));
+    }
+}
+
+void SetDefault(const char* name, const char* value) { setenv(name, value, 0); }
+
+}  // namespace
+
+void PrepareDisplayEnvironment() {
+    SetDefault("SDL_RENDER_DRIVER", "software");
+    SetDefault("SDL_FRAMEBUFFER_ACCELERATION", "0");
+    SetDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+}
+
+SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (bpp <= 0 && info && info->vfmt) bpp = info->vfmt->BitsPerPixel;
+    if (bpp <= 8) bpp = 16;
+    // The window scale is read when the mode is set; before the first mode the video
+    // info still describes the desktop.
+    if (!fullScreen && !getenv("SDL12COMPAT_WINDOW_SCALING") && info && info->current_w > 0 &&
+        info->current_h > 0) {
+        constexpr int DecorationMargin = 64;
+        int scale = std::min(info->current_w / ScreenWidth,
+                             (info->current_h - DecorationMargin) / ScreenHeight);
+        scale = std::max(scale, 1);
+        char text[16];
+        snprintf(text, sizeof text, "%d", scale);
+        setenv("SDL12COMPAT_WINDOW_SCALING", text, 1);
+    }
+    Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
+    screenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, bpp, flags);
+    pending.clear();
+    if (screenSurface) SDL_WM_SetCaption("Quillomar", "Quillomar");
+    return screenSurface;
+}
+
+SDL_Surface* DisplaySurface() {
+    // The shell may also have set the mode itself.
+    if (!screenSurface) screenSurface = SDL_GetVideoSurface();
+    return screenSurface;
+}
+
+void RequestUpdate(int x, int y, int w, int h) {
+    stats.requests++;
+    if (observer) observer(x, y, w, h);
+    SDL_Surface* screen = DisplaySurface();
+    if (!screen) return;
+    // SDL_UpdateRect(0, 0, 0, 0) means the whole surface.
+    if (x == 0 && y == 0 && w == 0 && h == 0) {
+        w = screen->w;
+        h = screen->h;
+    }
+    Box box = {std::max(x, 0), std::max(y, 0), std::min(x + w, screen->w),
+               std::min(y + h, screen->h)};
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return;
+    if (!merging) {
+        SDL_Rect rect = ToRect(box);
+        Push(1, &rect);
+        return;
+    }
+    AddPending(box);
+}
+
+void PresentUpdates() {
+    if (pending.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.swap(pending);
+    Push(int(rects.size()), rects.data());
+}
+
+void SetUpdateMerging(bool on) {
+    if (!on) PresentUpdates();
+    merging = on;
+}
+
+DisplayStats GetDisplayStats() { return stats; }
+void ResetDisplayStats() { stats = {}; }
+void SetUpdateObserver(UpdateObserver o) { observer = o; }
+
+bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
+    if (!surface || !path) return false;
+    FILE* file = fopen(path, "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(size_t(surface->w) * 3);
+    volatile bool ok = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, surface->w, surface->h, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const int bpp = surface->format->BytesPerPixel;
+        for (int y = 0; y < surface->h; ++y) {
+            const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < surface->w; ++x, p += bpp) {
+                Uint32 pixel = 0;
+                switch (bpp) {
+                    case 1: pixel = *p; break;
+                    case 2: pixel = *reinterpret_cast<const Uint16*>(p); break;
+                    case 3: pixel = p[0] | (p[1] << 8) | (p[2] << 16); break;
+                    default: pixel = *reinterpret_cast<const Uint32*>(p); break;
+                }
+                SDL_GetRGB(pixel, surface->format, &row[x * 3], &row[x * 3 + 1], &row[x * 3 + 2]);
+            }
+            png_write_row(png, row.data());
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        png_write_end(png, info);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (fclose(file) != 0) ok = false;
+    return ok;
+}
+
+bool SaveScreenShot(const char* path) { return SaveSurfacePng(DisplaySurface(), path); }
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+// Form buttons: bitmap faces from the level's range or framed text buttons composed off
+// screen, with the screen under each button kept aside once per form level.
+#include "screen/buttons.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/shell.h"
+#include "screen/bitmaps.h"
+#include "screen/image.h"
+#include "screen/text.h"
+
+namespace screen {
+
+namespace {
+
+// The top level's object with this id: its index and record, or false.
+bool FindObject(runtime::FormLevel* level, uint16_t id, uint16_t& index,
+                runtime::ObjectRecord*& record) {
+    if (!level || !level->form || runtime::GetObjectCount(level->form) == 0) return false;
+    index = runtime::GetObjectIndex(level->form, id);
+    if (runtime::GetObjectId(level->form, index) != id) return false;
+    record = runtime::GetObjectRecord(level->form, index);
+    return record != nullptr;
+}
+
+int FindSaved(const runtime::FormLevel* level, const runtime::ObjectRecord* record) {
+    if (!level->savedObjects) return -1;
+    for (int i = 0; i < level->savedCount; ++i) {
+        if (level->savedObjects[i] == record) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ShowFormButton(uint16_t controlId, bool pressed, bool draw) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    if (!level) return;
+    if (level->mode == runtime::FormModeBitmapButtons) {
+        ShowBitmapButton(controlId, pressed, draw);
+    } else if (level->mode == runtime::FormModeTextButtons) {
+        ShowTextButton(controlId, pressed, draw);
+    }
+}
+
+void HideFormButton(uint16_t controlId) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    uint16_t index = 0;
+    runtime::ObjectRecord* record = nullptr;
+    if (!FindObject(level, controlId, index, record)) return;
+    if (runtime::GetObjectKind(level->form, index) == runtime::ObjectKindField) {
+        runtime::HideField(level->form, index);
+    } else {
+        runtime::SetObjectUsable(record, 0);
+    }
+    RestoreUnder(level->form, index);
+}
+
+void ShowBitmapButton(uint16_t controlId, bool pressed, bool draw) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    uint16_t index = 0;
+    runtime::ObjectRecord* record = nullptr;
+    if (!FindObject(level, controlId, index, record)) return;
+    runtime::SetObjectUsable(record, 1);
+    if (!draw) return;
+    SaveUnder(level->form, index);
+    if (level->buttonCount == 0 || controlId < level->firstButtonId ||
+        controlId > level->lastButtonId) {
+        runtime::ReportError("button outside the form's button range");
+        return;
+    }
+    const uint16_t face =
+        uint16_t(level->buttonBitmapBase + 2 * (controlId - level->firstButtonId) + (pressed ? 1 : 0));
+    DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
+}
+
+void ShowTextButton(uint16_t controlId, bool pressed, bool draw) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    uint16_t index = 0;
+    runtime::ObjectRecord* record = nullptr;
+    if (!FindObject(level, controlId, index, record)) return;
+    runtime::SetObjectUsable(record, 1);
+    SizeTextButton(level->form, record);
+    if (!draw) return;
+    SaveUnder(level->form, index);
+    RenderTextButton(level->form, record, pressed);
+}
+
+void SizeTextButton(runtime::Form*, runtime::ControlRecord* control) {
+    if (!control) return;
+    control->width = int16_t(TextWidth(control->text, -1) + 3 * CharWidth(' ') + 4);
+    control->height = TextButtonHeight;
+}
+
+void RenderTextButton(runtime::Form* form, runtime::ControlRecord* control, bool pressed) {
+    if (!control) return;
+    SizeTextButton(form, control);
+    const int16_t x = control->x, y = control->y;
+    const uint16_t w = uint16_t(control->width), h = uint16_t(control->height);
+    SDL_Surface* surface = CreateSurface(w, h);
+    if (!surface) return;
+    SDL_Surface* previous = SetDrawTarget(surface);
+
+    // The active form's bounds, taken in the button's own coordinates: a form at the
+    // screen's origin fills the button, one lower down (an alert) leaves a black frame.
+    runtime::Rect formBounds = {0, 0, 0, 0};
+    runtime::GetActiveFormBounds(formBounds);
+    SetFillColour(TextButtonRest);
+    FillRectangle(SDL_Rect{formBounds.x, formBounds.y, Uint16(formBounds.width),
+                           Uint16(formBounds.height)});
+    SetFillColour(pressed ? TextButtonPressed : TextButtonRest);
+    FillRectangle(SDL_Rect{1, 1, Uint16(w - 2), Uint16(h - 2)});
+
+    SDL_Surface* faceImage =
+        LoadImage(runtime::DataFilePath(pressed ? TextButtonFacePressed : TextButtonFaceRest).c_str());
+    BlitPart(0, 0, uint16_t(w - 2), uint16_t(h - 2), 1, 1, faceImage);
+    if (faceImage) SDL_FreeSurface(faceImage);
+
+    const SDL_Rect labelRect = pressed ? SDL_Rect{1, 1, w, h} : SDL_Rect{0, 0, w, h};
+    DrawTextInRect(control->text, labelRect, AlignCentreBoth, 0);
+
+    SetDrawTarget(previous);
+    BlitSized(surface, x, y, w, h);
+    SDL_FreeSurface(surface);
+}
+
+void SaveUnder(runtime::Form* form, uint16_t objectIndex) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    if (!level || !form || !level->savedObjects || !level->savedSurfaces) return;
+    runtime::ObjectRecord* record = runtime::GetObjectRecord(form, objectIndex);
+    if (!record || FindSaved(level, record) >= 0) return;
+    // A full list keeps what it has; that button's hiding then leaves the screen as is.
+    if (level->savedCount >= runtime::MaxSavedBackgrounds) return;
+    SDL_Surface* surface = CreateSurface(record->width, record->height);
+    CopyFromTarget(surface, record->x, record->y, uint16_t(record->width),
+                   uint16_t(record->height));
+    level->savedObjects[level->savedCount] = record;
+    level->savedSurfaces[level->savedCount] = surface;
+    level->savedCount++;
+}
+
+void RestoreUnder(runtime::Form* form, uint16_t objectIndex) {
+    runtime::FormLevel* level = runtime::TopFormLevel();
+    if (!level || !form) return;
+    runtime::ObjectRecord* record = runtime::GetObjectRecord(form, objectIndex);
+    const int found = FindSaved(level, record);
+    if (found < 0) return;
+    SDL_Surface* surface = level->savedSurfaces[found];
+    BlitSized(surface, record->x, record->y, uint16_t(record->width), uint16_t(record->height));
+    if (surface) SDL_FreeSurface(surface);
+    for (int i = found; i + 1 < level->savedCount; ++i) {
+        level->savedObjects[i] = level->savedObjects[i + 1];
+        level->savedSurfaces[i] = level->savedSurfaces[i + 1];
+    }
+    level->savedCount--;
+}
+
+}  // namespace screen
