@@ -61,6 +61,18 @@ bool PollEvent(SDL_Event* event) {
     return true;
 }
 
+bool RequeueWaitingEvent() {
+    SDL_Event event;
+    if (IsScriptRunning()) {
+        if (!ScriptPollEvent(&event)) return false;
+    } else if (SDL_PollEvent(&event) != 1) {
+        return false;
+    }
+    // One event was just taken, so there is room to queue it again.
+    SDL_PushEvent(&event);
+    return true;
+}
+
 void PumpInput() {
     PresentUpdates();
     if (IsScriptRunning()) {

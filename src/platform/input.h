@@ -19,6 +19,10 @@ void PumpInput();
 // Current stylus position and whether it is down (the left button).
 void GetStylus(int16_t& x, int16_t& y, bool& down);
 
+// Whether a raw event is waiting; the waiting event is taken and queued again at the
+// end (it is followed and recorded only when it is finally handed out).
+bool RequeueWaitingEvent();
+
 // Records a raw event as if it had been handed out (keeps the stylus state in
 // step with events that reach the program another way).
 void NoteInputEvent(const SDL_Event& event);

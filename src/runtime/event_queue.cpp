@@ -1,0 +1,173 @@
+#include "runtime/event_queue.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "runtime/forms.h"
+
+namespace runtime {
+namespace {
+
+constexpr uint32_t FetchPauseMs = 10;
+
+bool ActiveFormIsRouted() {
+    Form* form = GetActiveForm();
+    return form && IsGuiRoutedForm(form->id);
+}
+
+// The first object under the pen decides; an unusable one hides those beneath it.
+void QueueControlEnter(int16_t x, int16_t y) {
+    Form* form = GetActiveForm();
+    if (!form) return;
+    for (uint16_t i = 0; i < form->objectCount; ++i) {
+        ObjectRecord* record = form->objects[i].record;
+        if (!record) continue;  // entries of other kinds have no rectangle
+        Rect rect{record->x, record->y, record->width, record->height};
+        if (!PointInRect(x, y, rect)) continue;
+        if (record->attributes & ObjectAttrUsable) {
+            Event enter = {};
+            enter.kind = EvControlEnter;
+            enter.data.control.controlId = record->id;
+            enter.data.control.control = record;
+            PostEvent(enter);
+        }
+        return;
+    }
+}
+
+void Translate(const SDL_Event& raw, Event& event) {
+    switch (raw.type) {
+        case SDL_KEYDOWN:
+            event.kind = EvKeyDown;
+            event.data.key.keyCode = static_cast<uint16_t>(raw.key.keysym.sym & 0xFFFF);
+            event.data.key.scanCode = raw.key.keysym.scancode;
+            event.data.key.keyChar = raw.key.keysym.unicode;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            event.kind = EvPenDown;
+            event.x = static_cast<int16_t>(raw.button.x);
+            event.y = static_cast<int16_t>(raw.button.y);
+            QueueControlEnter(event.x, event.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            event.kind = EvPenUp;
+            event.x = static_cast<int16_t>(raw.button.x);
+            event.y = static_cast<int16_t>(raw.button.y);
+            break;
+        case SDL_QUIT:
+            event.kind = EvAppStop;
+            break;
+        case ProgramEventType: {
+            auto* copy = static_cast<Event*>(raw.user.data1);
+            if (copy) {
+                std::memcpy(&event, copy, sizeof(Event));
+                std::free(copy);
+            } else {
+                event.kind = EvIgnored;
+            }
+            break;
+        }
+        default:
+            event.kind = EvIgnored;
+            break;
+    }
+}
+
+}  // namespace
+
+bool IsGuiRoutedForm(uint16_t formId) { return formId == 1200 || formId == 1500 || formId == 5900; }
+
+void GetEvent(Event& event) {
+    SDL_Event raw;
+    bool got = ActiveFormIsRouted() ? kit::PollEvent(&raw) : platform::PollEvent(&raw);
+    if (!got) {
+        event.kind = EvNone;
+    } else {
+        Translate(raw, event);
+    }
+    if (ActiveFormIsRouted()) kit::AfterFetch();
+    platform::Delay(FetchPauseMs);
+}
+
+void PostEvent(const Event& event) {
+    auto* copy = static_cast<Event*>(std::malloc(sizeof(Event)));
+    if (!copy) return;
+    std::memcpy(copy, &event, sizeof(Event));
+    SDL_Event raw = {};
+    raw.type = ProgramEventType;
+    raw.user.type = ProgramEventType;
+    raw.user.data1 = copy;
+    if (SDL_PushEvent(&raw) != 0) std::free(copy);  // the queue is full: the event is lost
+}
+
+void PostEventKind(EventKind kind) {
+    Event event = {};
+    event.kind = kind;
+    PostEvent(event);
+}
+
+void QueueControlSelect(ControlRecord* control) {
+    Event event = {};
+    event.kind = EvControlSelect;
+    event.data.control.controlId = control ? control->id : 0;
+    event.data.control.control = control;
+    PostEvent(event);
+}
+
+bool EventPending() { return platform::RequeueWaitingEvent(); }
+
+void FlushEvents() {
+    Event event = {};
+    do {
+        GetEvent(event);
+    } while (EventPending());
+}
+
+namespace {
+
+void Wait(uint32_t timeoutMs, bool putBack) {
+    uint32_t start = Ticks();
+    Event event = {};
+    for (;;) {
+        GetEvent(event);
+        if (event.kind == EvPenDown || event.kind == EvKeyDown) break;
+        if (timeoutMs != 0 && Ticks() - start >= timeoutMs) break;
+    }
+    if (putBack && event.kind != EvNone) PostEvent(event);
+}
+
+}  // namespace
+
+void WaitPenOrKey(uint32_t timeoutMs) { Wait(timeoutMs, true); }
+
+void WaitPenOrKeyAndDrop(uint32_t timeoutMs) { Wait(timeoutMs, false); }
+
+void GetPenState(int16_t& x, int16_t& y, bool& down) { platform::GetStylus(x, y, down); }
+
+bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
+    int left = rect.x;
+    int top = rect.y;
+    return x >= left && x < left + rect.width && y >= top && y < top + rect.height;
+}
+
+uint32_t Ticks() { return platform::Ticks(); }
+
+uint32_t TicksTimesThousand() { return Ticks() * 1000u; }
+
+uint32_t TicksPerSecond() { return 1000; }
+
+void Delay(uint32_t ms) { platform::Delay(ms); }
+
+void DiscardQueuedEvents() {
+    SDL_Event raw;
+    while (SDL_PollEvent(&raw) == 1) {
+        if (raw.type == ProgramEventType) std::free(raw.user.data1);
+    }
+}
+
+}  // namespace runtime
