@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,12 @@ bool WriteImage(const Context& ctx, const std::string& name, cairo_surface_t* su
     if (png.empty()) {
         Error("%s: PNG encoding failed", name.c_str());
         return false;
+    }
+    if (const char* preview = std::getenv("QUILLOMAR_BUILDER_PREVIEW")) {
+        // Plain PNGs to look at while drawing; never part of the data.
+        std::filesystem::create_directories(preview);
+        std::ofstream(std::filesystem::path(preview) / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     Scramble(png);
     return WriteBytes(ctx, name, png);

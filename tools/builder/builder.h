@@ -83,7 +83,8 @@ bool WriteFrameTable(const Context& ctx, const std::string& name, const std::vec
 std::vector<uint8_t> EncodePng(cairo_surface_t* surface);
 // XORs the first 748 bytes with the shared scramble table (its own inverse).
 void Scramble(std::vector<uint8_t>& bytes);
-// A scrambled PNG data file.
+// A scrambled PNG data file. With QUILLOMAR_BUILDER_PREVIEW=DIR set, a plain copy
+// DIR/<name>.png is written too, for looking at the picture.
 bool WriteImage(const Context& ctx, const std::string& name, cairo_surface_t* surface);
 
 // Packs the frames into one sheet (rows of at most 512 pixels, in order, 1 pixel apart)
