@@ -1,1 +1,4 @@
-int main() { return 0; }
+// The program entry of the game.
+#include "runtime/shell.h"
+
+int main() { return runtime::RunApplication(); }

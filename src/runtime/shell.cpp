@@ -1,0 +1,352 @@
+#include "runtime/shell.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/sound.h"
+#include "audio/streamer.h"
+#include "audio/volume.h"
+#include "game/dice.h"
+#include "game/game_table.h"
+#include "game/player_setup.h"
+#include "kit/kit.h"
+#include "persist/prefs.h"
+#include "platform/clock.h"
+#include "platform/device_manager.h"
+#include "platform/display.h"
+#include "platform/exe_path.h"
+#include "platform/file_time.h"
+#include "platform/game_keys.h"
+#include "platform/memory_status.h"
+#include "platform/message_box.h"
+#include "platform/named_mutex.h"
+#include "platform/notification_store.h"
+#include "platform/random.h"
+#include "platform/registry.h"
+#include "platform/script.h"
+#include "platform/trace.h"
+#include "runtime/event_queue.h"
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/resources.h"
+#include "runtime/signal_file.h"
+#include "screen/bitmaps.h"
+#include "screen/controls.h"
+#include "screen/draw.h"
+#include "screen/text.h"
+#include "screens/hall_of_fame.h"
+#include "screens/options.h"
+#include "screens/other_forms.h"
+
+namespace runtime {
+
+char DataDir[DataDirSize] = {};
+bool QuitRequested = false;
+uint16_t LastFormId = 0;
+platform::GameKeyList GameKeys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN};
+int32_t FrameTime = 1000 / 30;
+kit::Widget* RootWidget = nullptr;
+SDL_Surface* ScreenSurface = nullptr;
+SDL_Surface* WorkSurface = nullptr;
+
+namespace {
+
+constexpr const char* InstanceMutexName = "Vantrel Quillomar";
+constexpr const char* WindowTitle = "Quillomar";
+constexpr uint64_t MinimumFreeMemory = 4000000;
+constexpr uint32_t ApplicationFormFreeMemory = 2000000;
+constexpr uint16_t SplashBitmap = 2083;
+constexpr uint32_t IoControlSetWindow = 3;
+constexpr uint32_t IoControlClearWindow = 4;
+constexpr uint32_t ShutdownWaitMs = 2000;
+constexpr int ScreenW = 240;
+constexpr int ScreenH = 320;
+
+struct FormEntry {
+    uint16_t formId;
+    uint16_t firstButton;
+    uint16_t lastButton;
+    uint16_t firstBitmap;
+    uint16_t lastBitmap;
+    uint16_t background;
+    FormHandler handler;
+};
+
+constexpr FormEntry FormTableEntries[] = {
+    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
+    {1100, 0, 0, 0, 0, 2007, screens::PictureScreenHandler},
+    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler},
+    {1300, 1302, 1303, 2045, 2048, 2018, screens::HallOfFameHandler},
+    {1400, 1401, 1407, 2128, 2141, 2018, screens::MainMenuHandler},
+    {1500, 1513, 1514, 2146, 2149, 2018, screens::OptionsHandler},
+    {1600, 0, 0, 0, 0, 2018, screens::StartScreenHandler},
+    {1700, 0, 0, 0, 0, 0, screens::IntroHandler},
+    {1800, 1801, 1803, 2009, 2014, 2018, screens::HelpMenuHandler},
+};
+
+// What the shell holds between start-up and shutdown.
+struct ShellState {
+    platform::NamedMutex* mutex = nullptr;
+    bool windowFound = false;
+    uint32_t windowHandle = 0;
+    platform::DeviceRegistration* registration = nullptr;
+    platform::DeviceFile* device = nullptr;
+};
+
+ShellState shell;
+
+[[noreturn]] void Exit(int status) {
+    platform::FinishRecording();
+    std::exit(status);
+}
+
+void RunSecondInstance() {
+    if (!ReadDataDir()) Exit(0);
+    WriteSignalFile();
+    Exit(0);
+}
+
+bool ScheduledStart() {
+    std::string own = platform::OwnExecutablePath();
+    for (platform::NotificationHandle handle : platform::ListNotifications()) {
+        std::string path;
+        if (platform::GetNotificationAppPath(handle, path) && path == own) {
+            platform::ClearNotification(handle);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WantFullScreen() {
+    long fullScreen = 0;
+    return platform::RegistryReadInt(platform::GameRegistryKey, "FullScreen", fullScreen) &&
+           fullScreen == 1;
+}
+
+void SeedFromClock() {
+    uint32_t seed = 0;
+    if (!platform::ScriptSeed(seed)) {
+        platform::FILETIME now;
+        platform::GetCurrentFileTime(now);
+        seed = now.dwLowDateTime ^ now.dwHighDateTime;
+    }
+    platform::SeedRandom(seed);
+    platform::RecordSeed(seed);
+}
+
+void OpenDriver() {
+    shell.registration = platform::RegisterDevice("WKL", 1, "WAKELET.DLL", 0);
+    shell.device = platform::CreateDeviceFile("WKL1:");
+    if (shell.device && shell.windowFound) {
+        platform::DeviceIoControl(shell.device, IoControlSetWindow, &shell.windowHandle,
+                                  sizeof shell.windowHandle, nullptr, 0, nullptr);
+    }
+}
+
+void Shutdown() {
+    platform::TraceLine("shutdown wait");
+    platform::Delay(ShutdownWaitMs);
+    audio::StopSoundStreamer();
+    platform::ReleaseNamedMutex(shell.mutex);
+    shell.mutex = nullptr;
+    platform::SuspendGameKeys();
+    platform::CloseGameKeys();
+    platform::TraceLine("shutdown save");
+    persist::SaveOnExit();
+    // The display surface belongs to SDL, which frees it when it shuts down at exit.
+    ScreenSurface = nullptr;
+    audio::PauseSoundEffect(audio::MenuMusic());
+    platform::TraceLine("shutdown volume");
+    audio::RestoreDeviceVolume();
+    if (shell.device) {
+        if (shell.windowFound) {
+            platform::DeviceIoControl(shell.device, IoControlClearWindow, &shell.windowHandle,
+                                      sizeof shell.windowHandle, nullptr, 0, nullptr);
+        }
+        platform::CloseDeviceHandle(shell.device);
+        shell.device = nullptr;
+    }
+    if (shell.registration) {
+        platform::DeregisterDevice(shell.registration);
+        shell.registration = nullptr;
+    }
+    platform::TraceLine("shutdown done");
+    platform::FinishRecording();
+}
+
+}  // namespace
+
+std::string DataFilePath(int number) {
+    char buffer[DataDirSize + 16];
+    DataFilePath(buffer, sizeof buffer, number);
+    return buffer;
+}
+
+void DataFilePath(char* buffer, size_t bufferSize, int number) {
+    if (!buffer || bufferSize == 0) return;
+    std::snprintf(buffer, bufferSize, "%s%02d", DataDir, number);
+}
+
+std::string DataPath(const char* name) { return std::string(DataDir) + (name ? name : ""); }
+
+bool ReadDataDir() {
+    std::string dir;
+    if (!platform::RegistryReadString(platform::GameRegistryKey, "InstallDir", dir) || dir.empty())
+        return false;
+    if (dir.back() != '/') dir += '/';
+    if (dir.size() >= DataDirSize) return false;
+    std::memcpy(DataDir, dir.c_str(), dir.size() + 1);
+    return true;
+}
+
+void ShowFullScreen() {
+    // A desktop has no task bar of ours to hide; the display decides window or full screen.
+}
+
+int StartApplication() {
+    int16_t width = 0;
+    int16_t height = 0;
+    screen::GetBitmapSize(SplashBitmap, &width, &height);
+    screen::DrawBitmapById(SplashBitmap, static_cast<int16_t>((ScreenW - width) / 2),
+                           static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
+    screen::SetSkin(screen::Skin{});
+    FrameTime = 1000 / 30;
+    game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
+                   game::LastDieBitmap, game::DieFaceFrames, static_cast<uint32_t>(FrameTime));
+    screen::RegisterBitmapFont(0, 9001);
+    screen::SelectFont(9001);
+    WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
+    persist::LoadPreferences();
+    persist::LoadSavedGame();
+    // The preferences are range-checked when read; a speed of 0 can only come from
+    // memory gone wrong, and would divide by zero.
+    int speed = persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
+    game::SetFrameDelay(static_cast<uint32_t>((2 * FrameTime) / speed));
+    audio::ScaleVolumeLevels();
+    return 0;
+}
+
+void RunMainLoop() {
+    Event event = {};
+    for (;;) {
+        GetEvent(event);
+        DispatchToActiveForm(event);
+        if (event.kind == EvFormLoad) {
+            Form* form = InitForm(event.data.form.formId);
+            SetActiveForm(form);
+            if (form && event.data.form.formId == ApplicationFormId)
+                SetFormHandler(form, ApplicationHandler);
+        }
+        if (event.kind == EvAppStop || QuitRequested) break;
+    }
+}
+
+bool ApplicationHandler(Event& event) {
+    switch (event.kind) {
+        case EvFormOpen:
+            EraseForm(GetActiveForm());
+            RunFormById(1700);
+            return true;
+        case EvGotoForm:
+            RunFormById(event.data.form.formId);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void OpenApplicationForm(uint16_t formId) {
+    Event event = {};
+    event.kind = EvFormLoad;
+    event.data.form.formId = formId;
+    PostEvent(event);
+    event.kind = EvFormOpen;
+    PostEvent(event);
+    if (!screen::HasFreeMemory(ApplicationFormFreeMemory)) screen::ReleaseImageMemory();
+}
+
+uint16_t RunFormById(uint16_t formId) {
+    const FormEntry* entry = nullptr;
+    for (const FormEntry& candidate : FormTableEntries) {
+        if (candidate.formId == formId) entry = &candidate;
+    }
+    if (!entry) {
+        ReportError("Invalid Form ID");
+        return 0;
+    }
+    Form* previous = GetActiveForm();
+    Form* form = OpenForm(entry->formId, entry->firstButton, entry->lastButton,
+                          entry->firstBitmap, entry->lastBitmap);
+    ActivateForm(form);
+    DrawForm(entry->background);
+    uint16_t result = RunForm(entry->handler);
+    CloseForm(previous);
+    if (formId != 1700) LastFormId = formId;
+    return result;
+}
+
+int RunApplication() {
+    platform::OpenTrace();
+    bool alreadyExists = false;
+    shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
+    if (alreadyExists) RunSecondInstance();
+    if (ScheduledStart()) Exit(0);
+    if (platform::AvailablePhysicalMemory() < MinimumFreeMemory) {
+        platform::MessageBox(
+            "Not enough program memory! Please, free up program memory by closing running "
+            "applications",
+            "Error");
+        Exit(0);
+    }
+    if (!platform::OpenGameKeys()) return 0;
+    GameKeys = platform::GetDefaultKeys();
+    if (!platform::StartScriptFromEnvironment()) Exit(3);
+
+    platform::PrepareDisplayEnvironment();
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        Exit(1);
+    }
+    std::atexit(SDL_Quit);
+    platform::InstallQuitSignals();
+    SDL_WM_SetCaption(WindowTitle, WindowTitle);
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    int bpp = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
+    if (bpp <= 8) bpp = 16;
+    ScreenSurface = platform::OpenDisplay(bpp, WantFullScreen());
+    if (!ScreenSurface) {
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        Exit(2);
+    }
+    // The SDL window is always ours; its handle for the driver is our process id.
+    shell.windowFound = true;
+    shell.windowHandle = static_cast<uint32_t>(getpid());
+    ShowFullScreen();
+    if (!ReadDataDir()) Exit(0);
+    OpenDriver();
+    SDL_EnableKeyRepeat(500, 30);
+    SDL_EnableUNICODE(1);
+    kit::LoadFontFile(DataFilePath(70).c_str());
+    RootWidget = kit::CreateRootWidget();
+    if (RootWidget) RootWidget->SetBackgroundColour(kit::ThemeBackground);
+    SeedFromClock();
+    screen::SetDrawTarget(ScreenSurface);
+    if (!LoadResources()) Exit(0);
+    int status = StartApplication();
+    if (status != 0) return status;
+    audio::StartSoundStreamer();
+    audio::InitSounds();
+    audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+    OpenApplicationForm(ApplicationFormId);
+    platform::TraceLine("main loop");
+    RunMainLoop();
+    Shutdown();
+    return 0;
+}
+
+}  // namespace runtime
