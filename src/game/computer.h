@@ -16,7 +16,8 @@ bool ComputerTurnStep();
 int16_t ChooseCombination(int seat, bool lastChance);
 bool AimCombination(int seat, uint8_t flags[5], int16_t missing);
 ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft);
-void PressButton(uint16_t id);
+// False, and nothing pressed, when the button is hidden.
+bool PressButton(uint16_t id);
 
 // The last press time is kept in memory only; a program start clears it.
 void ResetComputerPressTime();

@@ -1,0 +1,476 @@
+#include "game/game_table.h"
+
+#include <SDL.h>
+
+#include "audio/sound.h"
+#include "game/combinations.h"
+#include "game/computer.h"
+#include "game/dice.h"
+#include "game/score_sheet.h"
+#include "game/table_draw.h"
+#include "game/table_state.h"
+#include "game/table_timing.h"
+#include "persist/prefs.h"
+#include "persist/seats.h"
+#include "platform/trace.h"
+#include "runtime/event_queue.h"
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/shell.h"
+#include "screen/alerts.h"
+#include "screen/bitmaps.h"
+#include "screen/buttons.h"
+#include "screen/draw.h"
+#include "screens/hall_of_fame.h"
+
+namespace game {
+
+namespace {
+
+constexpr uint16_t PlayerSetupForm = 1200;
+constexpr uint16_t HallOfFameForm = 1300;
+constexpr uint16_t MainMenuForm = 1400;
+constexpr uint16_t SelectDiceAlert = 1100;
+constexpr uint16_t SheetViewCover = 4000;
+constexpr int16_t ButtonColumnX = 185;
+constexpr uint16_t ButtonColumnWidth = 55;
+constexpr uint16_t ButtonColumnHeight = 221;
+constexpr int16_t SlideStripX = 122;
+constexpr uint16_t SlideStripWidth = 70;
+constexpr uint32_t SlideStepMs = 1000 / 50;
+
+constexpr uint16_t PlayButtons[4] = {RollButton, StopButton, UndoButton, NextButton};
+
+// What the sheet view of another seat hides and gives back.
+struct SheetView {
+    bool viewing = false;
+    uint8_t playButtons[4] = {};
+    uint8_t combinations[CombinationCount] = {};
+    SDL_Surface* column = nullptr;
+};
+SheetView view;
+
+persist::PlayerRecord& Current() { return persist::Seats[CurrentPlayer % persist::SeatCount]; }
+
+bool Usable(uint16_t id) { return runtime::IsActiveObjectUsable(id); }
+
+void ShowButton(uint16_t id) { screen::ShowFormButton(id, false, true); }
+
+void ShowOrHide(uint16_t id, bool shown) {
+    if (shown) {
+        ShowButton(id);
+    } else {
+        screen::HideFormButton(id);
+    }
+}
+
+void SetDieUsable(uint16_t id, bool usable) {
+    if (runtime::ObjectRecord* r = runtime::GetActiveObjectRecord(id)) {
+        runtime::SetObjectUsable(r, usable ? 1 : 0);
+    }
+}
+
+bool IsCombination(uint16_t id) { return id >= FirstCombination && id <= LastCombination; }
+
+void OnFormEnter() {
+    audio::PauseSoundEffect(audio::MenuMusic());
+    view.viewing = false;
+    ForgetDiceBackgrounds();
+    DrawPlayersPanel(CurrentPlayer);
+    for (int i = 0; i < DiceCount; ++i) {
+        uint8_t v = Current().dice[i];
+        SetDieValue(static_cast<int16_t>(i), (v >= 1 && v <= 6) ? v : 1);
+    }
+    DrawRollsLeft();
+    DrawAllDice();
+    SetDiceUsable(CurrentPlayer, false);
+    for (int i = 0; i < DiceCount; ++i) SlideDie(static_cast<uint16_t>(FirstDieObject + i), ThrowFlags[i]);
+
+    if (runtime::LastFormId == PlayerSetupForm) {
+        ShowButton(RollButton);
+        screen::HideFormButton(StopButton);
+        screen::HideFormButton(NextButton);
+        screen::HideFormButton(UndoButton);
+        BeginBatchOver({SheetArea, CombinationArea});
+        ShowCombinationButtons(CurrentPlayer, false);
+        DrawScoreSheet(CurrentPlayer);
+        screen::EndDrawBatch();
+        platform::TraceLine("turn %u", unsigned(CurrentPlayer));
+    } else {
+        BeginBatchOver({SheetArea, CombinationArea});
+        for (int i = 0; i < CombinationCount; ++i) {
+            ShowOrHide(static_cast<uint16_t>(FirstCombination + i), SavedControls.combinations[i]);
+        }
+        DrawScoreSheet(CurrentPlayer);
+        screen::EndDrawBatch();
+        ShowOrHide(RollButton, SavedControls.roll);
+        ShowOrHide(StopButton, SavedControls.stop);
+        ShowOrHide(UndoButton, SavedControls.undo);
+        ShowOrHide(NextButton, SavedControls.next);
+        for (int i = 0; i < DiceCount; ++i) {
+            if (!SavedControls.spinning[i]) continue;
+            StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
+            SetDiceUsable(CurrentPlayer, true);
+            screen::HideFormButton(PreviousSheetButton);
+            screen::HideFormButton(NextSheetButton);
+        }
+    }
+    ViewedPlayer = CurrentPlayer;
+    DrawNameArea();
+}
+
+void OnFormExit() {
+    // While another seat's sheet is up the playing controls are only covered: keep
+    // what they were, or the turn would come back without its buttons.
+    if (view.viewing) {
+        SavedControls.roll = view.playButtons[0];
+        SavedControls.stop = view.playButtons[1];
+        SavedControls.undo = view.playButtons[2];
+        SavedControls.next = view.playButtons[3];
+        for (int i = 0; i < CombinationCount; ++i) SavedControls.combinations[i] = view.combinations[i];
+    } else {
+        SavedControls.roll = Usable(RollButton);
+        SavedControls.stop = Usable(StopButton);
+        SavedControls.undo = Usable(UndoButton);
+        SavedControls.next = Usable(NextButton);
+        for (int i = 0; i < CombinationCount; ++i) {
+            SavedControls.combinations[i] = Usable(static_cast<uint16_t>(FirstCombination + i));
+        }
+    }
+    for (int i = 0; i < DiceCount; ++i) SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
+}
+
+bool OnPenDown(const runtime::Event& e) {
+    bool computer = Current().computer != 0;
+    if (e.y < BottomStripY && computer) return true;
+    bool redrew = false;
+    if (e.y < BottomStripY && ViewedPlayer != CurrentPlayer) {
+        while (ViewedPlayer != CurrentPlayer) {
+            uint16_t before = ViewedPlayer;
+            StepViewForward();
+            redrew = true;
+            if (ViewedPlayer == before) return true;
+        }
+    }
+    if (runtime::PointInRect(e.x, e.y, TableObjectBounds(MenuButton))) {
+        for (;;) {
+            if (ViewedPlayer == CurrentPlayer) {
+                runtime::GotoForm(MainMenuForm);
+                return true;
+            }
+            uint16_t before = ViewedPlayer;
+            StepViewForward();
+            if (ViewedPlayer == before) return true;
+        }
+    }
+    return redrew;
+}
+
+void OnRoll() {
+    screen::HideFormButton(PreviousSheetButton);
+    screen::HideFormButton(NextSheetButton);
+    bool any = false;
+    for (uint8_t f : ThrowFlags) any = any || f;
+    if (!any) {
+        screen::ShowAlert(SelectDiceAlert, "Please, select a dice to throw!", " ", " ");
+        return;
+    }
+    BeginBatchOver({RollButton, StopButton});
+    screen::HideFormButton(RollButton);
+    ShowButton(StopButton);
+    screen::EndDrawBatch();
+    BeginBatchOver({CombinationArea});
+    ShowCombinationButtons(CurrentPlayer, true);
+    screen::EndDrawBatch();
+    for (int i = 0; i < DiceCount; ++i) {
+        if (!ThrowFlags[i]) continue;
+        StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
+        SetDiceUsable(CurrentPlayer, true);
+    }
+}
+
+void OnStop() {
+    ShowButton(NextSheetButton);
+    ShowButton(PreviousSheetButton);
+    persist::PlayerRecord& p = Current();
+    p.rollsMade = static_cast<int16_t>(p.rollsMade + 1);
+    p.rollsLeft = static_cast<int16_t>(p.rollsLeft - 1);
+    DrawRollsLeft();
+    StopRolling();
+    if (p.rollsLeft < 1) {
+        screen::HideFormButton(StopButton);
+    } else {
+        BeginBatchOver({RollButton, StopButton});
+        screen::HideFormButton(StopButton);
+        ShowButton(RollButton);
+        screen::EndDrawBatch();
+    }
+    BeginBatchOver({SheetArea, CombinationArea});
+    DrawScoreSheet(CurrentPlayer);
+    ShowCombinationButtons(CurrentPlayer, false);
+    screen::EndDrawBatch();
+    SetDiceUsable(CurrentPlayer, false);
+    for (int i = 0; i < DiceCount; ++i) p.dice[i] = GetDieValue(static_cast<int16_t>(i));
+}
+
+void OnCombination(uint16_t id) {
+    persist::PlayerRecord& p = Current();
+    int16_t score = CombinationScore(static_cast<int16_t>(id), p.rollsMade);
+    p.scores[id - FirstCombination] = score;
+    platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
+    BeginBatchOver({SheetArea, CombinationArea});
+    DrawScoreSheet(CurrentPlayer);
+    ShowCombinationButtons(CurrentPlayer, true);
+    screen::EndDrawBatch();
+    UndoRecord.rollUsable = Usable(RollButton);
+    UndoRecord.stopUsable = Usable(StopButton);
+    UndoRecord.nextUsable = Usable(NextButton);
+    UndoRecord.combinationId = static_cast<int16_t>(id);
+    screen::HideFormButton(RollButton);
+    ShowButton(NextButton);
+    ShowButton(UndoButton);
+    if (id == General && score > 0) {
+        audio::PlaySound(82);
+    } else {
+        audio::PlaySound(score < 1 ? 80 : 81);
+    }
+}
+
+void OnUndo() {
+    screen::BeginScreenBatch();
+    if (!UndoRecord.rollUsable) screen::HideFormButton(RollButton);
+    if (!UndoRecord.stopUsable) screen::HideFormButton(StopButton);
+    if (!UndoRecord.nextUsable) screen::HideFormButton(NextButton);
+    screen::HideFormButton(UndoButton);
+    if (UndoRecord.rollUsable) ShowButton(RollButton);
+    if (UndoRecord.stopUsable) ShowButton(StopButton);
+    if (UndoRecord.nextUsable) ShowButton(NextButton);
+    if (IsCombination(static_cast<uint16_t>(UndoRecord.combinationId))) {
+        Current().scores[UndoRecord.combinationId - FirstCombination] = -1;
+    }
+    DrawScoreSheet(CurrentPlayer);
+    ShowCombinationButtons(CurrentPlayer, false);
+    screen::EndScreenBatch();
+}
+
+bool OnControlSelect(uint16_t id) {
+    switch (id) {
+        case RollButton:
+            OnRoll();
+            return true;
+        case StopButton:
+            OnStop();
+            return true;
+        case UndoButton:
+            OnUndo();
+            return true;
+        case NextButton:
+            PassTurn();
+            return true;
+        case NextSheetButton:
+        case PreviousSheetButton:
+            if (Current().computer) return false;
+            if (id == NextSheetButton) {
+                StepViewForward();
+            } else {
+                StepViewBack();
+            }
+            return true;
+        default:
+            if (IsCombination(id)) {
+                OnCombination(id);
+                return true;
+            }
+            return false;
+    }
+}
+
+void StepView(int direction) {
+    uint16_t start = ViewedPlayer < persist::SeatCount ? ViewedPlayer : CurrentPlayer;
+    uint16_t seat = start;
+    for (int i = 0; i < persist::SeatCount; ++i) {
+        seat = static_cast<uint16_t>((seat + persist::SeatCount + direction) % persist::SeatCount);
+        if (persist::Seats[seat].seatState == persist::SeatPlaying) break;
+    }
+    if (seat == start) return;
+    ViewedPlayer = seat;
+    DrawNameArea();
+    if (ViewedPlayer == CurrentPlayer) {
+        LeaveSheetView();
+    } else {
+        EnterSheetView();
+    }
+    BeginBatchOver({SheetArea});
+    DrawScoreSheet(ViewedPlayer);
+    screen::EndDrawBatch();
+}
+
+}  // namespace
+
+void SlideDie(uint16_t id, uint8_t throwFlag) {
+    bool ok = id >= FirstDieObject && id <= LastDieObject;
+    runtime::ReportErrorIf(!ok, "Invalid dice button ID");
+    if (!ok) return;
+    int16_t position = static_cast<int16_t>(id - FirstDieObject);
+    ThrowFlags[position] = throwFlag;
+    int16_t target = throwFlag ? ThrowColumnX : KeepColumnX;
+    int16_t divisor = SlideDivisor();
+    runtime::Form* form = runtime::GetActiveForm();
+    if (!form) return;
+    runtime::Rect bounds = runtime::GetObjectBoundsById(form, id);
+    if (bounds.x != target) audio::PlaySound(86);
+    uint32_t lastStep = runtime::Ticks();
+    while (bounds.x != target) {
+        runtime::Delay(2);
+        if (runtime::Ticks() - lastStep <= SlideStepMs) continue;
+        lastStep = runtime::Ticks();
+        int16_t move = SlideMove(static_cast<int16_t>(target - bounds.x), divisor);
+        if (divisor > 1) --divisor;
+        screen::BeginDrawBatch(SDL_Rect{SlideStripX, bounds.y, SlideStripWidth,
+                                        static_cast<Uint16>(bounds.height > 0 ? bounds.height : 0)});
+        EraseDie(position);
+        bounds.x = static_cast<int16_t>(bounds.x + move);
+        runtime::SetObjectBoundsById(form, id, bounds);
+        DrawDie(position);
+        screen::EndDrawBatch();
+    }
+}
+
+void SetDiceUsable(int seat, bool rolling) {
+    const persist::PlayerRecord& p = persist::Seats[seat % persist::SeatCount];
+    for (int i = 0; i < DiceCount; ++i) {
+        uint16_t id = static_cast<uint16_t>(FirstDieObject + i);
+        if (p.rollsMade == 0) {
+            // The first throw of a turn is always of all five dice.
+            SlideDie(id, 1);
+            SetDieUsable(id, false);
+        } else {
+            SetDieUsable(id, !rolling);
+        }
+    }
+}
+
+void ShowCombinationButtons(int seat, bool hideAll) {
+    const persist::PlayerRecord& p = persist::Seats[seat % persist::SeatCount];
+    for (int i = 0; i < CombinationCount; ++i) {
+        uint16_t id = static_cast<uint16_t>(FirstCombination + i);
+        if (hideAll || p.rollsMade == 0 || p.scores[i] != -1) {
+            screen::HideFormButton(id);
+        } else {
+            ShowButton(id);
+        }
+    }
+}
+
+void EnterSheetView() {
+    if (view.viewing) return;
+    for (int i = 0; i < 4; ++i) {
+        view.playButtons[i] = Usable(PlayButtons[i]);
+        screen::HideFormButton(PlayButtons[i]);
+    }
+    if (!view.column) {
+        view.column = screen::CreateSurface(ButtonColumnWidth, ButtonColumnHeight);
+        if (view.column) {
+            screen::CopyFromTarget(view.column, ButtonColumnX, 0, ButtonColumnWidth,
+                                   ButtonColumnHeight);
+        }
+    }
+    screen::DrawBitmapById(SheetViewCover, ButtonColumnX, 0);
+    for (int i = 0; i < CombinationCount; ++i) {
+        view.combinations[i] = Usable(static_cast<uint16_t>(FirstCombination + i));
+    }
+    ShowCombinationButtons(CurrentPlayer, true);
+    view.viewing = true;
+}
+
+void LeaveSheetView() {
+    if (view.column) screen::BlitAt(view.column, ButtonColumnX, 0);
+    for (int i = 0; i < 4; ++i) ShowOrHide(PlayButtons[i], view.playButtons[i]);
+    for (int i = 0; i < CombinationCount; ++i) {
+        if (view.combinations[i]) ShowButton(static_cast<uint16_t>(FirstCombination + i));
+    }
+    view.viewing = false;
+}
+
+void StepViewForward() { StepView(1); }
+
+void StepViewBack() { StepView(-1); }
+
+void PassTurn() {
+    persist::PlayerRecord& ending = Current();
+    bool complete = true;
+    for (int16_t s : ending.scores) complete = complete && s != -1;
+    if (complete) {
+        ending.seatState = persist::SeatFinished;
+        screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+    }
+    screen::HideFormButton(NextButton);
+    screen::HideFormButton(UndoButton);
+    ShowButton(RollButton);
+
+    bool gameOver = true;
+    for (int i = 0; i < persist::SeatCount; ++i) {
+        CurrentPlayer = static_cast<uint16_t>((CurrentPlayer + 1) % persist::SeatCount);
+        if (persist::Seats[CurrentPlayer].seatState == persist::SeatPlaying) {
+            gameOver = false;
+            break;
+        }
+    }
+    ViewedPlayer = CurrentPlayer;
+    DrawNameArea();
+
+    if (gameOver) {
+        GameInProgress = 0;
+        platform::TraceLine("game over");
+        DrawPlayersPanel(CurrentPlayer);
+        ShowResults();
+        // The tap or key that ends the results does nothing else.
+        runtime::WaitPenOrKey(0);
+        runtime::FlushEvents();
+        runtime::GotoForm(HallOfFameForm);
+        return;
+    }
+
+    persist::PlayerRecord& next = Current();
+    next.rollsLeft = static_cast<int16_t>(next.rollsLeft + 3);
+    next.rollsMade = 0;
+    platform::TraceLine("turn %u", unsigned(CurrentPlayer));
+    BeginBatchOver({SheetArea, CombinationArea});
+    ShowCombinationButtons(CurrentPlayer, true);
+    DrawScoreSheet(CurrentPlayer);
+    screen::EndDrawBatch();
+    SetDiceUsable(CurrentPlayer, false);
+    DrawPlayersPanel(CurrentPlayer);
+    DrawRollsLeft();
+}
+
+bool GameTableHandler(runtime::Event& event) {
+    switch (event.kind) {
+        case runtime::EvNone:
+            SpinDice();
+            if (Current().computer) return ComputerTurnStep();
+            return false;
+        case runtime::EvPenDown:
+            return OnPenDown(event);
+        case runtime::EvControlEnter: {
+            uint16_t id = event.data.control.controlId;
+            if (!Current().computer && id >= FirstDieObject && id <= LastDieObject) {
+                SlideDie(id, ThrowFlags[id - FirstDieObject] ? 0 : 1);
+                return true;
+            }
+            return false;
+        }
+        case runtime::EvControlSelect:
+            return OnControlSelect(event.data.control.controlId);
+        case runtime::EvFormEnter:
+            OnFormEnter();
+            return true;
+        case runtime::EvFormExit:
+            OnFormExit();
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace game
