@@ -1,0 +1,172 @@
+#include "support/program_run.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<int> runCounter{0};
+
+std::string RunFolderName() {
+    std::string name = "run";
+    if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info()) {
+        name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name) {
+            if (c == '/' || c == ' ') c = '_';
+        }
+    }
+    return name + "-" + std::to_string(getpid()) + "-" + std::to_string(runCounter++);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void ProgramRun::Prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    folder = std::string(QUILLOMAR_TEST_OUTPUT) + "/" + RunFolderName();
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder);
+    installDir = folder + "/install";
+    deviceRoot = folder + "/device";
+    registryPath = folder + "/registry.ini";
+    scriptPath = folder + "/script.txt";
+    tracePath = folder + "/trace.txt";
+    fs::create_directories(installDir);
+    fs::create_directories(deviceRoot);
+    fs::permissions(deviceRoot, fs::perms::owner_all, fs::perm_options::replace);
+    if (copyData && fs::is_directory(QUILLOMAR_DATA_DIR)) {
+        fs::copy(QUILLOMAR_DATA_DIR, installDir,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    }
+    fs::remove(installDir + "/.stamp", error);
+}
+
+bool ProgramRun::Start() {
+    Prepare();
+    std::error_code error;
+    for (const std::string& name : removeFiles) fs::remove(installDir + "/" + name, error);
+    for (const auto& [name, bytes] : installFiles) WriteText(installDir + "/" + name, bytes);
+    if (writeRegistry) {
+        std::string text = registry;
+        if (text.empty())
+            text = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" + installDir + "\n";
+        WriteText(registryPath, text);
+    } else {
+        fs::remove(registryPath, error);
+    }
+    WriteText(scriptPath, script);
+    fs::remove(tracePath, error);
+    std::string errorPath = folder + "/stderr.txt";
+
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setenv("QUILLOMAR_SCRIPT", scriptPath.c_str(), 1);
+        setenv("QUILLOMAR_TRACE", tracePath.c_str(), 1);
+        setenv("QUILLOMAR_REGISTRY", registryPath.c_str(), 1);
+        setenv("QUILLOMAR_DEVICE_ROOT", deviceRoot.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("QUILLOMAR_RECORD");
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        FILE* err = std::freopen(errorPath.c_str(), "w", stderr);
+        (void)err;
+        execl(QUILLOMAR_BINARY, QUILLOMAR_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            timedOut = true;
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    errorOutput = ReadFileBytes(errorPath);
+    return true;
+}
+
+std::vector<std::string> ProgramRun::TraceLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFileBytes(tracePath));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> ProgramRun::TraceLines(const std::string& kind) const {
+    std::vector<std::string> matching;
+    for (const std::string& line : TraceLines()) {
+        std::istringstream words(line);
+        std::string ticks, word;
+        words >> ticks >> word;
+        if (word == kind) matching.push_back(line);
+    }
+    return matching;
+}
+
+std::vector<std::string> ProgramRun::TraceEvents(const std::string& kind) const {
+    std::vector<std::string> events;
+    for (const std::string& line : kind.empty() ? TraceLines() : TraceLines(kind)) {
+        size_t space = line.find(' ');
+        events.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    return events;
+}
+
+bool ProgramRun::HasFile(const std::string& name) const {
+    return fs::exists(installDir + "/" + name);
+}
+
+std::string ProgramRun::File(const std::string& name) const {
+    return ReadFileBytes(installDir + "/" + name);
+}
+
+bool ProgramRun::HasDeviceFile(const std::string& name) const {
+    return fs::exists(deviceRoot + "/" + name);
+}
+
+std::string ProgramRun::DeviceFile(const std::string& name) const {
+    return ReadFileBytes(deviceRoot + "/" + name);
+}
+
+std::string ProgramRun::PicturePath(const std::string& name) const {
+    return name.empty() || name[0] == '/' ? name : folder + "/" + name;
+}

@@ -1,0 +1,74 @@
+// Whole-program runs: the built game started headless on a script, and what it left behind.
+//
+//   ProgramRun run;
+//   run.script = "seed 7\nwait 3000\ntap 120 200\nwait 500\nshot menu.png\n";
+//   run.Start();                          // runs to the end (or the time limit)
+//   EXPECT_EQ(run.exitStatus, 0);
+//   run.TraceLines("form")                // {"<ticks> form 1700 enter", ...}
+//   run.File("prefs")                     // bytes of a file in the install directory
+//   run.PicturePath("menu.png")           // where the shot went (load it with your PNG reader)
+//
+// Each run gets a fresh folder under the build's test-output folder holding a copy of
+// the built data directory (the install directory), a registry store naming it, a
+// device root, the script, the trace and the program's standard error. The program
+// runs on the virtual clock, with SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy;
+// when the script ends it is asked to stop as if its window were closed.
+//
+// Before Start a test may change the set-up: registry (the store's text; the default
+// names the install directory), installFiles (name -> bytes, written over the copy),
+// removeFiles (deleted from the copy), environment (extra NAME, value pairs). Prepare()
+// makes the folders without running, for tests that place things first.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    // Set-up.
+    std::string script;
+    std::string registry;  // empty: "[\SOFTWARE\Apps\Vantrel Quillomar]\nInstallDir=<install>"
+    bool writeRegistry = true;
+    std::vector<std::pair<std::string, std::string>> installFiles;
+    std::vector<std::string> removeFiles;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool copyData = true;  // false: the install directory starts empty
+    int timeoutSeconds = 300;
+
+    // Where things are (set by Prepare).
+    std::string folder;
+    std::string installDir;  // ends without '/'
+    std::string deviceRoot;
+    std::string registryPath;
+    std::string scriptPath;
+    std::string tracePath;
+
+    // Results (set by Start).
+    int exitStatus = -1;  // -1 when it did not exit normally
+    int signal = 0;       // the signal that ended it, if any
+    bool timedOut = false;
+    std::string errorOutput;  // its standard error
+
+    // Makes the folders and files of the run; Start calls it when not yet done.
+    void Prepare();
+    // Runs the program to its end; false when it could not be started.
+    bool Start();
+
+    std::vector<std::string> TraceLines() const;
+    // Lines whose second word is kind ("form", "select", "sound", "alert", ...).
+    std::vector<std::string> TraceLines(const std::string& kind) const;
+    // The trace without the ticks: "form 1700 enter", ...
+    std::vector<std::string> TraceEvents(const std::string& kind = "") const;
+
+    bool HasFile(const std::string& name) const;          // in the install directory
+    std::string File(const std::string& name) const;      // its bytes, empty when missing
+    bool HasDeviceFile(const std::string& name) const;    // in the device root
+    std::string DeviceFile(const std::string& name) const;
+    std::string PicturePath(const std::string& name) const;  // a shot named in the script
+
+private:
+    bool prepared_ = false;
+};
+
+// Reads a whole file; empty when missing.
+std::string ReadFileBytes(const std::string& path);
