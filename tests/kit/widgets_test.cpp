@@ -232,6 +232,7 @@ TEST_F(KitTest, PenGoesToTheTopmostWidget) {
 
 TEST_F(KitTest, RedrawPaintsOnlyShownWidgetsAndClearsTheFlag) {
     ASSERT_TRUE(kittest::UseSystemFont());
+    for (kit::Widget* other : root_->Children()) other->Hide();  // left by other tests
     SDL_Surface* screen = kittest::MakeScreen(0, 128, 0);
     auto* box = Make<kit::TextBox>(20, 20, 80, 16);
     auto* hidden = Make<kit::TextBox>(20, 60, 80, 16);

@@ -1,0 +1,190 @@
+// The tips file reader, the help id table, and the scroll steps of the viewer.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_fixture.h"
+#include "kit/rich_text.h"
+#include "kit/scroll_bar.h"
+#include "runtime/event.h"
+#include "screens/tips.h"
+
+namespace {
+
+std::string LengthPrefixed(const std::string& text, uint32_t length) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    return out + text;
+}
+
+std::string TempPath(const char* name) {
+    return std::string(::testing::TempDir()) + "/kit_tips_" + name;
+}
+
+void WriteGzip(const std::string& path, const std::string& bytes) {
+    gzFile f = gzopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    gzwrite(f, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(f);
+}
+
+void WriteRaw(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST(TipsFile, HelpIdsChooseTheirFile) {
+    const struct {
+        uint16_t helpId;
+        int file;
+    } cases[] = {{1000, 25}, {1001, 24}, {1600, 23}, {1700, 22}, {1300, 21}, {0, 21}, {65535, 21}};
+    for (const auto& c : cases) EXPECT_EQ(screens::TipsFileNumber(c.helpId), c.file) << c.helpId;
+}
+
+TEST(TipsFile, ParsesLengthAndText) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        std::string text;
+    } cases[] = {
+        {"exact", LengthPrefixed("{\\rtf1 a}", 9), true, "{\\rtf1 a}"},
+        {"longer_content_cut_to_length", LengthPrefixed("{\\rtf1 a}tail", 9), true, "{\\rtf1 a}"},
+        {"short_content_read_as_far_as_it_goes", LengthPrefixed("{\\rtf", 9), true, "{\\rtf"},
+        {"zero_length", LengthPrefixed("junk", 0), true, ""},
+        {"no_length", std::string("\x05\x00", 2), false, ""},
+        {"empty", std::string(), false, ""},
+        {"absurd_length", LengthPrefixed("{\\rtf1 a}", 0xFFFFFFFFu), false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> text{'x'};
+        bool ok = screens::ParseTipsData(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                         c.bytes.size(), &text);
+        EXPECT_EQ(ok, c.ok) << c.name;
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.text) << c.name;
+    }
+}
+
+TEST(TipsFile, ReadsGzipAndSurvivesDamage) {
+    std::string doc = "{\\rtf1 Roll the dice.\\par}";
+    std::string good = TempPath("good");
+    WriteGzip(good, LengthPrefixed(doc, static_cast<uint32_t>(doc.size())));
+    std::vector<char> text;
+    ASSERT_TRUE(screens::ReadTipsFile(good.c_str(), &text));
+    EXPECT_EQ(std::string(text.begin(), text.end()), doc);
+
+    EXPECT_FALSE(screens::ReadTipsFile(TempPath("missing").c_str(), &text));
+    EXPECT_TRUE(text.empty());
+
+    std::string absurd = TempPath("absurd");
+    WriteGzip(absurd, LengthPrefixed(doc, 0x7FFFFFFFu));
+    EXPECT_FALSE(screens::ReadTipsFile(absurd.c_str(), &text));
+    EXPECT_TRUE(text.empty());
+
+    // A stream cut in the middle gives at most what was stated, never more.
+    std::string compressed;
+    {
+        std::string whole = TempPath("whole");
+        std::string big(20000, 'a');
+        WriteGzip(whole, LengthPrefixed(big, static_cast<uint32_t>(big.size())));
+        FILE* f = std::fopen(whole.c_str(), "rb");
+        char buf[65536];
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        std::fclose(f);
+        compressed.assign(buf, n);
+    }
+    std::string cut = TempPath("cut");
+    WriteRaw(cut, compressed.substr(0, compressed.size() / 2));
+    screens::ReadTipsFile(cut.c_str(), &text);
+    EXPECT_LE(text.size(), 20000u);
+    std::string flipped = compressed;
+    for (size_t i = 12; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+    std::string bad = TempPath("flipped");
+    WriteRaw(bad, flipped);
+    screens::ReadTipsFile(bad.c_str(), &text);
+    EXPECT_LE(text.size(), 20000u);
+}
+
+std::string LongDocument(int paragraphs) {
+    std::string doc = "{\\rtf1\\fs20 ";
+    for (int i = 0; i < paragraphs; ++i) doc += "Line " + std::to_string(i) + "\\par ";
+    return doc + "}";
+}
+
+runtime::Event KeyEvent(uint16_t code) {
+    runtime::Event e{};
+    e.kind = runtime::EvKeyDown;
+    e.data.key.keyCode = code;
+    return e;
+}
+
+TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
+    ASSERT_TRUE(kittest::UseSystemFont());
+    kit::CreateRootWidget();
+    std::string doc = LongDocument(80);
+    screens::LoadTipsWidgets(doc.data(), doc.size());
+    kit::RichText* view = screens::TipsView();
+    kit::ScrollBar* bar = screens::TipsScrollBar();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Lowest(), 0);
+    EXPECT_EQ(bar->Highest(), 40);
+    int height = view->GetDocumentHeight(view->Width());
+    ASSERT_GT(height, 3 * view->Height());
+    unsigned step = static_cast<unsigned>(height - view->Height() + 20) / 40u;
+    for (int value : {1, 20, 40, 7}) {
+        bar->SetValue(value);
+        EXPECT_EQ(view->GetOffset(), static_cast<double>(step * value)) << value;
+    }
+    // the last position leaves the end at most 20 pixels (and one step) above the bottom
+    bar->SetValue(40);
+    double shownEnd = view->GetOffset() + view->Height();
+    EXPECT_LE(shownEnd, height + 20);
+    EXPECT_GT(shownEnd, height + 20 - 40);
+
+    // keys: up and down one step, held at both ends
+    const uint16_t up = 273;
+    const uint16_t down = 274;
+    const struct {
+        int start;
+        uint16_t key;
+        int expected;
+    } keys[] = {{0, up, 0}, {40, down, 40}, {10, up, 9}, {10, down, 11}, {10, 'x', 10}};
+    for (const auto& k : keys) {
+        bar->SetValue(k.start);
+        runtime::Event e = KeyEvent(k.key);
+        EXPECT_FALSE(screens::TipsHandler(e));  // keys go on to the form manager
+        EXPECT_EQ(bar->GetValue(), k.expected) << k.start << " key " << k.key;
+        EXPECT_EQ(view->GetOffset(), static_cast<double>(step * k.expected));
+    }
+
+    // a new text starts at the top
+    bar->SetValue(40);
+    std::string next = LongDocument(60);
+    screens::LoadTipsWidgets(next.data(), next.size());
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_EQ(view->GetOffset(), 0.0);
+
+    // a text that fits does not move
+    std::string shortDoc = "{\\rtf1 Short.}";
+    screens::LoadTipsWidgets(shortDoc.data(), shortDoc.size());
+    bar->SetValue(25);
+    EXPECT_EQ(view->GetOffset(), 0.0);
+
+    // an unreadable text leaves the view empty
+    std::string junk = "not rich text at all";
+    screens::LoadTipsWidgets(junk.data(), junk.size());
+    EXPECT_EQ(view->GetDocumentHeight(view->Width()), 0);
+    bar->SetValue(30);
+    EXPECT_EQ(view->GetOffset(), 0.0);
+    screens::LoadTipsWidgets(nullptr, 0);
+    EXPECT_EQ(view->GetDocumentHeight(view->Width()), 0);
+}
+
+}  // namespace
