@@ -172,7 +172,7 @@ TEST_F(Streamer, NeverAllocatesWhileRunning) {
     std::string path = File("counted", samples);
     PullFor(50);  // first passes done (paths made)
     countAllocations.store(true);
-    std::thread([] { delete new int(1); }).join();
+    std::thread([] { ::operator delete(::operator new(16)); }).join();
     ASSERT_GT(foreignAllocations.load(), 0) << "the counter must see other threads";
     foreignAllocations.store(0);
     audio::PostStreamRequest(path.c_str());
