@@ -374,6 +374,16 @@ bool ScriptPollEvent(SDL_Event* event) {
     return false;
 }
 
+bool PushProgramKeyDown(uint16_t sym, uint16_t unicode) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.which = ScriptMark;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = static_cast<SDLKey>(sym);
+    event.key.keysym.unicode = unicode;
+    return SDL_PushEvent(&event) == 0;
+}
+
 void ScriptStylus(int16_t& x, int16_t& y, bool& down) {
     x = script.x;
     y = script.y;
@@ -407,6 +417,7 @@ void RecordInputEvent(const SDL_Event& event) {
             RecordLine(line);
             return;
         case SDL_KEYDOWN: {
+            if (event.key.which == ScriptMark) return;  // made by the program, not the player
             for (const NamedKey& key : NamedKeys) {
                 if (event.key.keysym.sym == key.sym) {
                     std::snprintf(line, sizeof line, "key %s", key.name);

@@ -35,6 +35,10 @@ bool ScriptPollEvent(SDL_Event* event);
 // Used by the input layer: whether the scripted stylus is down, and where.
 void ScriptStylus(int16_t& x, int16_t& y, bool& down);
 
+// Queues a key-down that the program makes itself (the on-screen keyboard), with no
+// scan code; scripted runs let it through like their own input. False when the queue is full.
+bool PushProgramKeyDown(uint16_t sym, uint16_t unicode);
+
 // Appends an input event to the recording (QUILLOMAR_RECORD), if one is open.
 void RecordInputEvent(const SDL_Event& event);
 
