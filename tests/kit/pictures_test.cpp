@@ -1,0 +1,74 @@
+// Pictures of the widgets, written under the build's test-output folder to be looked at.
+#include <gtest/gtest.h>
+
+#include "kit/kit.h"
+#include "kit/kit_fixture.h"
+#include "kit/rich_text.h"
+#include "kit/scroll_bar.h"
+#include "kit/slider.h"
+#include "kit/text_box.h"
+#include "screens/tips.h"
+
+namespace {
+
+class Pictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kittest::UseSystemFont());
+        root_ = kit::CreateRootWidget();
+        for (kit::Widget* other : root_->Children()) other->Hide();
+    }
+    kit::Widget* root_ = nullptr;
+};
+
+TEST_F(Pictures, TextBoxWithCyrillicName) {
+    SDL_Surface* screen = kittest::MakeScreen(172, 196, 255);
+    kit::TextBox latin(root_, 40, 60, 100, 17);
+    kit::TextBox cyrillic(root_, 40, 90, 100, 17);
+    latin.SetText("Anna");
+    cyrillic.SetText("\xC1\xEE\xF0\xE8\xF1");  // a name in Windows-1251
+    cyrillic.TakeFocus();
+    kit::RedrawTree(screen, false);
+    kittest::SavePicture(screen, "kit_text_boxes.png");
+    EXPECT_STREQ(cyrillic.GetText(), "\xC1\xEE\xF0\xE8\xF1");
+    kit::SetFocus(nullptr);
+    SDL_FreeSurface(screen);
+}
+
+TEST_F(Pictures, SlidersAtTheirDefaults) {
+    SDL_Surface* screen = kittest::MakeScreen(236, 226, 200);
+    kit::Slider speed(root_, 87, 147, 64, 14);
+    kit::Slider volume(root_, 87, 193, 64, 14);
+    speed.SetRange(0, 7);
+    volume.SetRange(0, 7);
+    speed.SetValue(1);
+    volume.SetValue(3);
+    kit::RedrawTree(screen, false);
+    kittest::SavePicture(screen, "kit_sliders.png");
+    SDL_FreeSurface(screen);
+}
+
+TEST_F(Pictures, RulesScrolledToTheMiddleAndTheEnd) {
+    std::string rules = kittest::ReadAsset("assets/tips/25.rtf");
+    ASSERT_FALSE(rules.empty());
+    screens::LoadTipsWidgets(rules.data(), rules.size());
+    kit::RichText* view = screens::TipsView();
+    kit::ScrollBar* bar = screens::TipsScrollBar();
+    EXPECT_GT(view->GetDocumentHeight(view->Width()), 2 * view->Height());  // long enough to scroll
+    const struct {
+        int value;
+        const char* name;
+    } shots[] = {{0, "kit_tips_top.png"}, {20, "kit_tips_middle.png"}, {40, "kit_tips_end.png"}};
+    for (const auto& shot : shots) {
+        SDL_Surface* screen = kittest::MakeScreen(30, 90, 50);
+        bar->SetValue(shot.value);
+        kit::InvalidateAll();
+        kit::RedrawTree(screen, false);
+        kittest::SavePicture(screen, shot.name);
+        SDL_FreeSurface(screen);
+    }
+    bar->Hide();
+    view->Hide();
+}
+
+}  // namespace
