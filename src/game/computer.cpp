@@ -24,16 +24,22 @@ constexpr uint16_t PointerRight = 2125;
 constexpr uint32_t SpinBeforeStopMs = 2000;
 
 uint32_t lastPressTime = 0;
+uint32_t refusedPresses = 0;
 
 }  // namespace
 
 void ResetComputerPressTime() { lastPressTime = 0; }
 
+uint32_t ComputerPressesRefused() { return refusedPresses; }
+
 bool PressButton(uint16_t id) {
     // A hidden button would act on a phase the turn is not in: never press one.
     bool usable = runtime::IsActiveObjectUsable(id);
     runtime::ReportErrorIf(!usable, "Trying to press not usable button");
-    if (!usable) return false;
+    if (!usable) {
+        ++refusedPresses;
+        return false;
+    }
 
     runtime::Rect b = TableObjectBounds(id);
     int16_t bw = 0, bh = 0;

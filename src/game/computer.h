@@ -19,6 +19,9 @@ ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft);
 // False, and nothing pressed, when the button is hidden.
 bool PressButton(uint16_t id);
 
+// How many presses were refused because the button was hidden (a fault if ever above 0).
+uint32_t ComputerPressesRefused();
+
 // The last press time is kept in memory only; a program start clears it.
 void ResetComputerPressTime();
 

@@ -1,0 +1,281 @@
+// The turn flow of the game table: phases, dice selection, undo, carry-over, computer turns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "game/combinations.h"
+#include "game/computer.h"
+#include "game/dice.h"
+#include "game/game_table.h"
+#include "game/table_fixture.h"
+#include "game/table_state.h"
+#include "persist/seats.h"
+#include "runtime/forms.h"
+
+namespace table_test {
+namespace {
+
+using namespace game;
+
+struct Phase {
+    bool roll, stop, next, undo;
+};
+
+class TurnFlow : public Table {
+  protected:
+    void ExpectPhase(Phase p, const char* where) {
+        EXPECT_EQ(Shown(RollButton), p.roll) << where;
+        EXPECT_EQ(Shown(StopButton), p.stop) << where;
+        EXPECT_EQ(Shown(NextButton), p.next) << where;
+        EXPECT_EQ(Shown(UndoButton), p.undo) << where;
+    }
+    // Open combinations shown exactly when a roll was made and nothing is entered yet.
+    void ExpectCombinations(bool open, const char* where) {
+        const persist::PlayerRecord& p = persist::Seats[CurrentPlayer];
+        for (int i = 0; i < CombinationCount; ++i) {
+            bool expected = open && p.scores[i] == -1;
+            EXPECT_EQ(Shown(static_cast<uint16_t>(FirstCombination + i)), expected)
+                << where << ", combination " << FirstCombination + i;
+        }
+    }
+    void ExpectDiceTappable(bool tappable, const char* where) {
+        for (int i = 0; i < DiceCount; ++i) {
+            EXPECT_EQ(Shown(static_cast<uint16_t>(FirstDieObject + i)), tappable) << where << " die " << i;
+        }
+    }
+    int Spinning() {
+        int n = 0;
+        for (int i = 0; i < DiceCount; ++i) n += IsDieRolling(static_cast<int16_t>(i));
+        return n;
+    }
+    int16_t DieX(int i) {
+        return runtime::GetObjectBoundsById(runtime::GetActiveForm(), static_cast<uint16_t>(FirstDieObject + i)).x;
+    }
+    persist::PlayerRecord& Seat(int i) { return persist::Seats[i]; }
+};
+
+TEST_F(TurnFlow, PhasesOfOneTurn) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    ExpectPhase({true, false, false, false}, "turn start");
+    ExpectCombinations(false, "turn start");
+    ExpectDiceTappable(false, "turn start");
+    for (int i = 0; i < DiceCount; ++i) EXPECT_EQ(DieX(i), ThrowColumnX);
+
+    Press(RollButton);
+    ExpectPhase({false, true, false, false}, "spinning");
+    ExpectCombinations(false, "spinning");
+    ExpectDiceTappable(false, "spinning");
+    EXPECT_EQ(Spinning(), 5);  // the first throw is always of all five
+
+    Press(StopButton);
+    ExpectPhase({true, false, false, false}, "between rolls");
+    ExpectCombinations(true, "between rolls");
+    ExpectDiceTappable(true, "between rolls");
+    EXPECT_EQ(Spinning(), 0);
+    EXPECT_EQ(Seat(0).rollsMade, 1);
+    EXPECT_EQ(Seat(0).rollsLeft, 2);
+    for (int i = 0; i < DiceCount; ++i) {
+        EXPECT_EQ(Seat(0).dice[i], GetDieValue(static_cast<int16_t>(i)));
+        // Landed upright on the frame of the new face.
+        EXPECT_EQ(GetDieFrame(static_cast<int16_t>(i)), DieFaceFrames[GetDieValue(static_cast<int16_t>(i)) - 1]);
+    }
+
+    // Keep two dice; only the others spin.
+    TapDie(0);
+    TapDie(3);
+    EXPECT_EQ(DieX(0), KeepColumnX);
+    EXPECT_EQ(DieX(3), KeepColumnX);
+    EXPECT_EQ((std::array<uint8_t, 5>{ThrowFlags[0], ThrowFlags[1], ThrowFlags[2], ThrowFlags[3], ThrowFlags[4]}),
+              (std::array<uint8_t, 5>{0, 1, 1, 0, 1}));
+    uint8_t kept0 = GetDieValue(0), kept3 = GetDieValue(3);
+    Press(RollButton);
+    EXPECT_FALSE(IsDieRolling(0));
+    EXPECT_FALSE(IsDieRolling(3));
+    EXPECT_EQ(Spinning(), 3);
+    Press(StopButton);
+    EXPECT_EQ(GetDieValue(0), kept0);
+    EXPECT_EQ(GetDieValue(3), kept3);
+
+    Press(RollButton);
+    Press(StopButton);
+    ExpectPhase({false, false, false, false}, "no rolls left");
+    ExpectCombinations(true, "no rolls left");
+    ExpectDiceTappable(true, "no rolls left");
+
+    Press(Chance);
+    ExpectPhase({false, false, true, true}, "combination entered");
+    ExpectCombinations(false, "combination entered");
+    EXPECT_EQ(Seat(0).scores[Chance - FirstCombination], PlayerTotal(0));
+
+    Press(NextButton);
+    EXPECT_EQ(CurrentPlayer, 1);
+    ExpectPhase({true, false, false, false}, "next seat's turn start");
+    ExpectCombinations(false, "next seat's turn start");
+    for (int i = 0; i < DiceCount; ++i) EXPECT_EQ(DieX(i), ThrowColumnX);
+}
+
+TEST_F(TurnFlow, UndoAfterGeneralReopensIt) {
+    NewGame({{"Ann", false}});
+    Press(RollButton);
+    Press(StopButton);
+    SetDice({4, 4, 4, 4, 4});
+    Press(General);
+    EXPECT_EQ(Seat(0).scores[General - FirstCombination], 150);
+    ExpectPhase({false, false, true, true}, "General entered");
+
+    Press(UndoButton);
+    EXPECT_EQ(Seat(0).scores[General - FirstCombination], -1);
+    ExpectPhase({true, false, false, false}, "after undo");
+    ExpectCombinations(true, "after undo");
+
+    Press(RollButton);
+    Press(StopButton);
+    SetDice({4, 4, 4, 4, 4});
+    Press(General);
+    EXPECT_EQ(Seat(0).scores[General - FirstCombination], 80);  // by face after the first roll
+
+    // Undo with no rolls left brings back no Roll.
+    Press(UndoButton);
+    Press(RollButton);
+    Press(StopButton);
+    ExpectPhase({false, false, false, false}, "last roll used");
+    Press(Ones);
+    Press(UndoButton);
+    ExpectPhase({false, false, false, false}, "undo with no rolls left");
+    ExpectCombinations(true, "undo with no rolls left");
+}
+
+TEST_F(TurnFlow, UnusedRollsCarryOver) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    Press(RollButton);
+    Press(StopButton);
+    Press(Chance);
+    Press(NextButton);
+    EXPECT_EQ(Seat(0).rollsLeft, 2);
+    EXPECT_EQ(Seat(1).rollsLeft, 3);  // the second seat's first turn has exactly three
+    EXPECT_EQ(Seat(1).rollsMade, 0);
+    for (int r = 0; r < 3; ++r) {
+        Press(RollButton);
+        Press(StopButton);
+    }
+    EXPECT_FALSE(Shown(RollButton));
+    Press(Pair);
+    Press(NextButton);
+    EXPECT_EQ(CurrentPlayer, 0);
+    EXPECT_EQ(Seat(0).rollsLeft, 5);
+    EXPECT_EQ(Seat(1).rollsLeft, 0);
+}
+
+TEST_F(TurnFlow, LeavingMidRollKeepsThePhaseAndTheSpin) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    Press(RollButton);
+    Press(StopButton);
+    TapDie(1);
+    Press(RollButton);
+    ASSERT_EQ(Spinning(), 4);
+    CloseTable();
+    Reenter();
+    ExpectPhase({false, true, false, false}, "back at the table");
+    ExpectCombinations(false, "back at the table");
+    ExpectDiceTappable(false, "back at the table");
+    EXPECT_FALSE(IsDieRolling(1));
+    EXPECT_EQ(Spinning(), 4);
+    EXPECT_EQ(DieX(1), KeepColumnX);
+    EXPECT_FALSE(Shown(NextSheetButton));
+    Press(StopButton);
+    ExpectPhase({true, false, false, false}, "landed after coming back");
+    EXPECT_EQ(Seat(0).rollsMade, 2);
+}
+
+TEST_F(TurnFlow, SheetViewOfAnotherSeatAndBack) {
+    NewGame({{"Ann", false}, {"Bob", false}, {"Cy", false}});
+    Press(RollButton);
+    Press(StopButton);
+    Press(NextSheetButton);
+    EXPECT_EQ(ViewedPlayer, 1);
+    ExpectPhase({false, false, false, false}, "viewing seat 1");
+    ExpectCombinations(false, "viewing seat 1");
+    Press(PreviousSheetButton);
+    EXPECT_EQ(ViewedPlayer, 0);
+    ExpectPhase({true, false, false, false}, "back on own sheet");
+    ExpectCombinations(true, "back on own sheet");
+
+    // Leaving while another sheet is up still keeps the turn's own buttons.
+    Press(NextSheetButton);
+    Press(NextSheetButton);
+    EXPECT_EQ(ViewedPlayer, 2);
+    CloseTable();
+    EXPECT_EQ(SavedControls.roll, 1);
+    EXPECT_EQ(std::count(SavedControls.combinations, SavedControls.combinations + 15, 1), 15);
+    Reenter();
+    ExpectPhase({true, false, false, false}, "reentered after viewing");
+    ExpectCombinations(true, "reentered after viewing");
+
+    // A tap on the sheet while another seat is shown walks forward to the current one.
+    Press(NextSheetButton);
+    runtime::Event e{};
+    e.kind = runtime::EvPenDown;
+    e.x = 50;
+    e.y = 100;
+    EXPECT_TRUE(GameTableHandler(e));
+    EXPECT_EQ(ViewedPlayer, 0);
+    ExpectPhase({true, false, false, false}, "after the tap");
+}
+
+TEST_F(TurnFlow, ComputerIgnoresTapsAboveTheStrip) {
+    NewGame({{"Robo", true}, {"Ann", false}});
+    runtime::Event e{};
+    e.kind = runtime::EvPenDown;
+    e.x = 200;
+    e.y = 20;
+    EXPECT_TRUE(GameTableHandler(e));
+    e.kind = runtime::EvControlEnter;
+    e.data.control.controlId = FirstDieObject;
+    EXPECT_FALSE(GameTableHandler(e));
+    e.kind = runtime::EvControlSelect;
+    e.data.control.controlId = NextSheetButton;
+    EXPECT_FALSE(GameTableHandler(e));
+}
+
+TEST_F(TurnFlow, ComputerSeatsPlayAWholeGame) {
+    NewGame({{"Robo", true}, {"Mech", true}, {"Tin", true}}, 8);
+    int rolls = 0, stops = 0, entries = 0, refusedBefore = 0;
+    (void)refusedBefore;
+    auto check = [&](const runtime::Event& e) {
+        uint16_t id = e.data.control.controlId;
+        ASSERT_TRUE(Shown(id)) << "pressed hidden button " << id;
+        if (id == RollButton) {
+            ++rolls;
+            ASSERT_GT(std::count(ThrowFlags, ThrowFlags + 5, 1), 0) << "threw no dice";
+            if (persist::Seats[CurrentPlayer].rollsMade == 0) {
+                ASSERT_EQ(std::count(ThrowFlags, ThrowFlags + 5, 1), 5);
+            }
+        }
+        if (id == StopButton) ++stops;
+        if (id >= FirstCombination && id <= LastCombination) {
+            ++entries;
+            ASSERT_EQ(persist::Seats[CurrentPlayer].scores[id - FirstCombination], -1);
+        }
+    };
+    auto allDoneButLastNext = [&] {
+        for (int s = 0; s < 3; ++s) {
+            for (int16_t v : persist::Seats[s].scores) {
+                if (v == -1) return false;
+            }
+        }
+        return ComputerStep == 4;
+    };
+    ASSERT_TRUE(RunUntil(allDoneButLastNext, 2000000, check));
+    EXPECT_EQ(entries, 45);
+    EXPECT_EQ(rolls, stops);
+    EXPECT_GE(rolls, 45);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_LE(persist::Seats[s].rollsLeft, 45);
+        EXPECT_GE(persist::Seats[s].rollsLeft, 0);
+    }
+    EXPECT_EQ(ComputerPressesRefused(), 0u);
+}
+
+}  // namespace
+}  // namespace table_test
