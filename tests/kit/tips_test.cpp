@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/fonts.h"
 #include "kit/kit_fixture.h"
+#include "kit/rtf.h"
 #include "kit/rich_text.h"
 #include "kit/scroll_bar.h"
 #include "runtime/event.h"
@@ -185,6 +187,31 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
     EXPECT_EQ(view->GetOffset(), 0.0);
     screens::LoadTipsWidgets(nullptr, 0);
     EXPECT_EQ(view->GetDocumentHeight(view->Width()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The data files as the builder wrote them: every help text reads and parses, and the
+// kit's font loads as "my_font".
+TEST(BuiltData, HelpTextsAndFontLoad) {
+    std::string dir = QUILLOMAR_DATA_DIR;
+    std::vector<char> text;
+    if (!screens::ReadTipsFile((dir + "/21").c_str(), &text)) {
+        GTEST_SKIP() << "no data files in " << dir;
+    }
+    for (int number = 21; number <= 25; ++number) {
+        std::string path = dir + "/" + std::to_string(number);
+        ASSERT_TRUE(screens::ReadTipsFile(path.c_str(), &text)) << path;
+        kit::rtf::Document doc;
+        EXPECT_TRUE(kit::rtf::Parse(text.data(), text.size(), &doc)) << path;
+        EXPECT_GT(doc.paragraphs.size(), 3u) << path;
+    }
+    EXPECT_TRUE(kit::LoadFontFile((dir + "/70").c_str()));
+    EXPECT_STREQ(kit::GetDefaultFontName(), "my_font");
+    EXPECT_NE(kit::GetFont(12), nullptr);
+    EXPECT_FALSE(kit::LoadFontFile((dir + "/no-such-file").c_str()));
 }
 
 }  // namespace
