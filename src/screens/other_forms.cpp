@@ -1,0 +1,164 @@
+#include "screens/other_forms.h"
+
+#include "audio/sound.h"
+#include "game/table_state.h"
+#include "runtime/event_queue.h"
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/shell.h"
+#include "screen/bitmaps.h"
+#include "screen/buttons.h"
+#include "screen/draw.h"
+#include "screens/tips.h"
+
+namespace screens {
+
+namespace {
+
+constexpr uint32_t IntroFirstStep = 1000 / 15;
+constexpr uint32_t IntroSecondStep = 1000 / 10;
+constexpr uint32_t PictureStep = 1000 / 8;
+constexpr uint32_t PictureWait = 1000;
+
+// Sleeps until more than `step` ms have passed since `last`: every wait goes through
+// Delay so that the virtual clock moves on.
+void WaitPast(uint32_t last, uint32_t step) {
+    for (uint32_t elapsed = runtime::Ticks() - last; elapsed <= step;
+         elapsed = runtime::Ticks() - last) {
+        runtime::Delay(step + 1 - elapsed);
+    }
+}
+
+// Picture screen state, for one visit of the form.
+uint32_t pictureOpened = 0;
+bool pictureAnimated = false;
+
+void AnimatePicture() {
+    runtime::Form* form = runtime::GetActiveForm();
+    runtime::Rect area = runtime::GetObjectBoundsById(form, 1101);
+    SDL_Rect batch = {area.x, area.y, uint16_t(area.width), uint16_t(area.height)};
+    uint32_t last = runtime::Ticks();
+    for (int i = 0; i < 6; ++i) {
+        WaitPast(last, PictureStep);
+        last = runtime::Ticks();
+        screen::BeginDrawBatch(batch);
+        screen::DrawBitmapById(uint16_t(2001 + i), area.x, area.y);
+        screen::EndDrawBatch();
+    }
+}
+
+}  // namespace
+
+bool IntroHandler(runtime::Event& event) {
+    if (event.kind == runtime::EvFormEnter) {
+        uint32_t last = 0;
+        for (int i = 0; i < 25; ++i) {
+            WaitPast(last, IntroFirstStep);
+            last = runtime::Ticks();
+            runtime::Delay(2);
+            screen::DrawBitmapById(uint16_t(2058 + i), 36, 122);
+        }
+        for (int j = 0; j < 7; ++j) {
+            WaitPast(last, IntroSecondStep);
+            runtime::Delay(2);
+            last = runtime::Ticks();
+            screen::DrawBitmapById(uint16_t(2051 + j), 96, 140);
+        }
+        runtime::Delay(1000);
+        runtime::GotoForm(StartScreenForm);
+    } else if (event.kind == runtime::EvFormExit) {
+        audio::PlaySoundEffect(audio::MenuMusic());
+    }
+    return false;
+}
+
+bool StartScreenHandler(runtime::Event& event) {
+    if (event.kind == runtime::EvFormEnter) {
+        audio::PlaySound(85);
+    } else if (event.kind == runtime::EvPenDown) {
+        runtime::GotoForm(MainMenuForm);
+    }
+    return false;
+}
+
+bool MainMenuHandler(runtime::Event& event) {
+    if (event.kind == runtime::EvFormEnter) {
+        runtime::ShowFullScreen();
+        if (game::GameInProgress != 0) screen::ShowFormButton(1401, false, true);
+        return true;
+    }
+    if (event.kind != runtime::EvControlSelect) return false;
+    switch (event.data.control.controlId) {
+        case 1401:
+            // Continue only means something while a game is in progress.
+            if (game::GameInProgress != 0) runtime::GotoForm(1000);
+            return false;
+        case 1402:
+            runtime::GotoForm(1200);
+            return false;
+        case 1403:
+            runtime::GotoForm(1500);
+            return false;
+        case 1404:
+            runtime::GotoForm(1300);
+            return false;
+        case 1405:
+            runtime::GotoForm(PictureScreenForm);
+            return false;
+        case 1406:
+            runtime::GotoForm(HelpMenuForm);
+            return true;
+        case 1407:
+            audio::PlaySound(84);
+            runtime::QuitRequested = true;
+            runtime::PostEventKind(runtime::EvFormExit);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PictureScreenHandler(runtime::Event& event) {
+    switch (event.kind) {
+        case runtime::EvFormEnter:
+            pictureOpened = runtime::Ticks();
+            pictureAnimated = false;
+            break;
+        case runtime::EvNone:
+            if (!pictureAnimated && runtime::Ticks() - pictureOpened > PictureWait) {
+                pictureAnimated = true;
+                AnimatePicture();
+            }
+            break;
+        case runtime::EvPenDown:
+            runtime::GotoForm(MainMenuForm);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+bool HelpMenuHandler(runtime::Event& event) {
+    if (event.kind == runtime::EvFormEnter) {
+        runtime::Rect area = runtime::GetObjectBoundsById(runtime::GetActiveForm(), 1805);
+        screen::DrawBitmapById(2017, area.x, area.y);
+        return true;
+    }
+    if (event.kind != runtime::EvControlSelect) return false;
+    switch (event.data.control.controlId) {
+        case 1801:
+            runtime::GotoForm(MainMenuForm);
+            return false;
+        case 1802:
+            ShowTipsSkinned(1000);
+            return true;
+        case 1803:
+            ShowTipsSkinned(1001);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace screens
