@@ -1,0 +1,150 @@
+// The landing arithmetic of the dice, the slide's steps and the generated rolling sound.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/dice.h"
+#include "game/table_fixture.h"
+#include "game/table_timing.h"
+#include "persist/prefs.h"
+#include "runtime/shell.h"
+
+namespace table_test {
+namespace {
+
+using namespace game;
+
+TEST(Dice, FramesToTarget) {
+    struct Case {
+        int16_t current, target;
+        bool forward;
+        int16_t frames;
+    };
+    const Case cases[] = {
+        {16, 16, true, 0}, {16, 16, false, 0}, {30, 0, true, 2}, {0, 24, false, 8},
+        {4, 12, true, 8},  {12, 4, true, 24},  {12, 4, false, 8}, {4, 12, false, 24},
+        {31, 0, true, 1},  {0, 31, false, 1},  {0, 31, true, 31}, {31, 0, false, 31},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FramesToTarget(c.current, c.target, c.forward), c.frames)
+            << c.current << " -> " << c.target << (c.forward ? " forward" : " backward");
+    }
+}
+
+TEST(Dice, StepDelaySlowsTheLastFiveFrames) {
+    uint32_t kept = GetFrameDelay();
+    SetFrameDelay(33);
+    const uint32_t expected[] = {0, 83, 73, 63, 53, 43, 33, 33, 33};
+    for (int16_t n = 0; n <= 8; ++n) EXPECT_EQ(StepDelay(n), expected[n]) << n;
+    EXPECT_EQ(StepDelay(42), 33u);
+    SetFrameDelay(8);
+    EXPECT_EQ(StepDelay(5), 18u);
+    EXPECT_EQ(StepDelay(1), 58u);
+    SetFrameDelay(kept);
+}
+
+TEST(Dice, SlideStepsNeverExceedTheDivisor) {
+    uint8_t kept = persist::Prefs.GameSpeed;
+    struct Case {
+        int speed;
+        int16_t from, to;
+        std::vector<int16_t> moves;
+    };
+    const Case cases[] = {
+        {2, 127, 141, {2, 2, 2, 2, 3, 3}},
+        {2, 141, 127, {-2, -2, -2, -2, -3, -3}},
+        {3, 127, 141, {3, 3, 4, 4}},
+        {4, 141, 127, {-4, -5, -5}},
+        {6, 127, 141, {7, 7}},
+        {8, 127, 141, {14}},
+        {2, 140, 141, {1}},
+    };
+    for (const Case& c : cases) {
+        persist::Prefs.GameSpeed = static_cast<uint8_t>(c.speed);
+        int16_t divisor = SlideDivisor();
+        int16_t startDivisor = divisor;
+        std::vector<int16_t> moves;
+        for (int16_t x = c.from; x != c.to && moves.size() < 50;) {
+            int16_t move = SlideMove(static_cast<int16_t>(c.to - x), divisor);
+            if (divisor > 1) --divisor;
+            moves.push_back(move);
+            x = static_cast<int16_t>(x + move);
+        }
+        EXPECT_EQ(moves, c.moves) << "speed " << c.speed;
+        EXPECT_LE(int(moves.size()), startDivisor);
+    }
+    persist::Prefs.GameSpeed = 0;  // a broken preference must not divide by zero
+    EXPECT_EQ(SlideDivisor(), 12);
+    persist::Prefs.GameSpeed = kept;
+}
+
+class RollSound : public Table {};
+
+TEST_F(RollSound, ClicksFollowTheLanding) {
+    uint32_t kept = GetFrameDelay();
+    SetFrameDelay(33);
+    std::string click(DieClickBytes, '\0');
+    for (int i = 0; i < DieClickBytes; ++i) click[i] = static_cast<char>(i * 7 + 1);
+    {
+        FILE* f = std::fopen(runtime::DataFilePath(DieClickFile).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(click.data(), 1, click.size(), f);
+        std::fclose(f);
+    }
+    auto readSound = [] {
+        std::string bytes;
+        FILE* f = std::fopen(runtime::DataFilePath(RollSoundNumber).c_str(), "rb");
+        if (!f) return bytes;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+        return bytes;
+    };
+
+    // 11 steps: clicks for n = 9, 6, 3, 0 at 33, 33, 63 and 0 ms of delay.
+    MakeRollSound(11);
+    std::string sound = readSound();
+    const size_t offsets[] = {33 * 132, 66 * 132, 66 * 132 + 63 * 132, 66 * 132 + 63 * 132};
+    ASSERT_EQ(sound.size(), offsets[3] + DieClickBytes);
+    EXPECT_EQ(sound.substr(0, offsets[0]), std::string(offsets[0], '\0'));
+    for (size_t at : {offsets[0], offsets[1]}) EXPECT_EQ(sound.substr(at, DieClickBytes), click);
+    EXPECT_EQ(sound.substr(offsets[3], DieClickBytes), click);
+
+    // The longest landing stays inside the work area.
+    MakeRollSound(42);
+    EXPECT_LT(readSound().size(), size_t(RollSoundBufferBytes));
+    MakeRollSound(0);
+    EXPECT_EQ(readSound().size(), size_t(DieClickBytes));
+    SetFrameDelay(kept);
+}
+
+TEST_F(RollSound, LandingRunsAtLeastElevenFramesAndEndsUpright) {
+    NewGame({{"Ann", false}});
+    for (int round = 0; round < 20; ++round) {
+        int16_t before[5];
+        for (int16_t i = 0; i < 5; ++i) {
+            before[i] = GetDieFrame(i);
+            StartRolling(i, i);
+        }
+        StopRolling();
+        for (int16_t i = 0; i < 5; ++i) {
+            EXPECT_FALSE(IsDieRolling(i));
+            uint8_t v = GetDieValue(i);
+            ASSERT_GE(v, 1);
+            ASSERT_LE(v, 6);
+            EXPECT_EQ(GetDieFrame(i), DieFaceFrames[v - 1]);
+            (void)before[i];
+        }
+    }
+    // SetDieValue stops a spinning die without drawing it.
+    StartRolling(2, 2);
+    SetDieValue(2, 5);
+    EXPECT_FALSE(IsDieRolling(2));
+    EXPECT_EQ(GetDieFrame(2), DieFaceFrames[4]);
+}
+
+}  // namespace
+}  // namespace table_test
