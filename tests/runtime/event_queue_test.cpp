@@ -1,0 +1,309 @@
+#include "runtime/event_queue.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "runtime/forms.h"
+#include "runtime/frm_bytes.h"
+#include "runtime/resources.h"
+
+using namespace runtime;
+using namespace testdata;
+
+namespace {
+
+class SdlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
+    void TearDown() override { SDL_Quit(); }
+};
+
+const auto* const sdl = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+
+// The virtual clock keeps the 10 ms pause of every fetch from slowing the tests.
+class EventQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DiscardQueuedEvents();
+        platform::UseVirtualClock(true);
+    }
+    void TearDown() override {
+        DiscardQueuedEvents();
+        platform::UseVirtualClock(false);
+        ClearActiveForm();
+        ReleaseFormTable(WorkingForms);
+        ReleaseFormTable(PristineForms);
+    }
+    void ActivateForm(const std::vector<ObjectSpec>& objects) {
+        std::string bytes = FormFile({{1400, 0, 0, 240, 320, objects}});
+        ParseFormFile(Bytes(bytes), bytes.size(), WorkingForms);
+        ParseFormFile(Bytes(bytes), bytes.size(), PristineForms);
+        SetActiveForm(InitForm(1400));
+    }
+    static void PushRaw(Uint8 type, int x = 0, int y = 0) {
+        SDL_Event raw = {};
+        raw.type = type;
+        if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+            raw.button.button = SDL_BUTTON_LEFT;
+            raw.button.x = static_cast<Uint16>(x);
+            raw.button.y = static_cast<Uint16>(y);
+        } else if (type == SDL_KEYDOWN || type == SDL_KEYUP) {
+            raw.key.keysym.sym = SDLK_UP;
+            raw.key.keysym.scancode = 111;
+            raw.key.keysym.unicode = 0;
+        }
+        ASSERT_EQ(SDL_PushEvent(&raw), 0);
+    }
+    static Event Next() {
+        Event event = {};
+        GetEvent(event);
+        return event;
+    }
+    static Event FormEvent(EventKind kind, uint16_t formId) {
+        Event event = {};
+        event.kind = kind;
+        event.data.form.formId = formId;
+        return event;
+    }
+};
+
+}  // namespace
+
+TEST_F(EventQueueTest, PostedEventsComeBackWholeAndInOrder) {
+    Event first = FormEvent(EvFormLoad, 2000);
+    first.penDown = 1;
+    first.x = -3;
+    first.y = 319;
+    PostEvent(first);
+    PostEvent(FormEvent(EvFormOpen, 2000));
+    PostEventKind(EvFormExit);
+    ObjectRecord record = {};
+    record.id = 1401;
+    QueueControlSelect(&record);
+
+    Event got = Next();
+    EXPECT_EQ(got.kind, EvFormLoad);
+    EXPECT_EQ(got.penDown, 1);
+    EXPECT_EQ(got.x, -3);
+    EXPECT_EQ(got.y, 319);
+    EXPECT_EQ(got.data.form.formId, 2000);
+    got = Next();
+    EXPECT_EQ(got.kind, EvFormOpen);
+    got = Next();
+    EXPECT_EQ(got.kind, EvFormExit);
+    EXPECT_EQ(got.data.form.formId, 0);  // PostEventKind carries nothing else
+    got = Next();
+    EXPECT_EQ(got.kind, EvControlSelect);
+    EXPECT_EQ(got.data.control.controlId, 1401);
+    EXPECT_EQ(got.data.control.control, &record);
+    EXPECT_EQ(Next().kind, EvNone);
+}
+
+TEST_F(EventQueueTest, RawEventsAreTranslated) {
+    struct Case {
+        Uint8 type;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {SDL_KEYDOWN, EvKeyDown},        {SDL_KEYUP, EvIgnored},      {SDL_MOUSEBUTTONDOWN, EvPenDown},
+        {SDL_MOUSEBUTTONUP, EvPenUp},    {SDL_MOUSEMOTION, EvIgnored}, {SDL_QUIT, EvAppStop},
+        {SDL_ACTIVEEVENT, EvIgnored},
+    };
+    for (const Case& c : cases) {
+        PushRaw(c.type, 12, 34);
+        Event event = Next();
+        EXPECT_EQ(event.kind, c.kind) << int(c.type);
+        if (c.kind == EvKeyDown) {
+            EXPECT_EQ(event.data.key.keyCode, SDLK_UP);
+            EXPECT_EQ(event.data.key.scanCode, 111);
+        }
+        if (c.kind == EvPenDown || c.kind == EvPenUp) {
+            EXPECT_EQ(event.x, 12);
+            EXPECT_EQ(event.y, 34);
+        }
+    }
+}
+
+TEST_F(EventQueueTest, FieldsTheTranslationDoesNotNameKeepTheirValues) {
+    Event event = {};
+    event.x = 55;
+    event.y = 66;
+    event.data.key.keyChar = 'q';
+    GetEvent(event);  // nothing waiting
+    EXPECT_EQ(event.kind, EvNone);
+    EXPECT_EQ(event.x, 55);
+    EXPECT_EQ(event.data.key.keyChar, 'q');
+}
+
+TEST_F(EventQueueTest, EveryFetchPausesTenMilliseconds) {
+    uint32_t start = Ticks();
+    Next();
+    PostEventKind(EvFormExit);
+    Next();
+    EXPECT_EQ(Ticks() - start, 20u);
+}
+
+// The first object under the pen, in table order, decides; the enter event queues
+// behind everything already waiting.
+TEST_F(EventQueueTest, PenDownEntersTheFirstObjectUnderThePenIfUsable) {
+    ActivateForm({
+        {1, 1401, 10, 10, 50, 20, 1, 0},   // usable
+        {1, 1402, 30, 15, 50, 20, 1, 0},   // overlaps 1401 lower in the table
+        {1, 1403, 100, 100, 40, 40, 0, 0},  // unusable, over a usable one
+        {1, 1404, 100, 100, 40, 40, 1, 0},
+        {7, 0, 0, 0, 0, 0, 0, 0},           // no record, never hit
+        {0, 1405, 0, 200, 240, 20, 1, 0},  // a usable field counts too
+    });
+    struct Case {
+        int x, y;
+        uint16_t entered;  // 0: none
+    };
+    const Case cases[] = {
+        {10, 10, 1401}, {40, 20, 1401}, {70, 20, 1402}, {59, 29, 1401}, {60, 15, 1402}, {60, 10, 0},
+        {120, 120, 0},  {5, 5, 0},      {0, 210, 1405}, {239, 219, 1405}, {0, 220, 0},
+    };
+    for (const Case& c : cases) {
+        PostEventKind(EvFormEnter);  // waiting before the pen goes down
+        PushRaw(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+        EXPECT_EQ(Next().kind, EvFormEnter);
+        Event down = Next();
+        EXPECT_EQ(down.kind, EvPenDown);
+        PostEventKind(EvFormExit);  // queued after the pen-down was fetched
+        Event after = Next();
+        if (c.entered != 0) {
+            EXPECT_EQ(after.kind, EvControlEnter) << c.x << "," << c.y;
+            EXPECT_EQ(after.data.control.controlId, c.entered) << c.x << "," << c.y;
+            EXPECT_EQ(after.data.control.control,
+                      GetObjectRecord(GetActiveForm(), GetObjectIndex(GetActiveForm(), c.entered)));
+            EXPECT_EQ(after.x, 0);
+            after = Next();
+        }
+        EXPECT_EQ(after.kind, EvFormExit) << c.x << "," << c.y;
+        EXPECT_EQ(Next().kind, EvNone);
+    }
+}
+
+TEST_F(EventQueueTest, PenDownWithoutActiveFormQueuesNothing) {
+    PushRaw(SDL_MOUSEBUTTONDOWN, 10, 10);
+    EXPECT_EQ(Next().kind, EvPenDown);
+    EXPECT_EQ(Next().kind, EvNone);
+}
+
+TEST(PointInRect, RightAndBottomEdgesAreOutside) {
+    const Rect rect{10, 20, 30, 40};
+    struct Case {
+        int16_t x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {10, 20, true},  {39, 59, true},  {40, 20, false}, {10, 60, false},
+        {9, 20, false},  {10, 19, false}, {25, 40, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PointInRect(c.x, c.y, rect), c.inside) << c.x << "," << c.y;
+    EXPECT_FALSE(PointInRect(0, 0, Rect{0, 0, 0, 0}));
+    EXPECT_FALSE(PointInRect(0, 0, Rect{0, 0, -5, 10}));
+    // Sums are made wide: a rectangle reaching past 32767 still holds its points.
+    EXPECT_TRUE(PointInRect(32767, 0, Rect{32760, 0, 100, 1}));
+}
+
+TEST_F(EventQueueTest, EventPendingMovesTheWaitingEventToTheEnd) {
+    EXPECT_FALSE(EventPending());
+    PostEvent(FormEvent(EvGotoForm, 1400));
+    PostEventKind(EvFormExit);
+    EXPECT_TRUE(EventPending());
+    EXPECT_EQ(Next().kind, EvFormExit);
+    Event moved = Next();
+    EXPECT_EQ(moved.kind, EvGotoForm);
+    EXPECT_EQ(moved.data.form.formId, 1400);
+}
+
+TEST_F(EventQueueTest, FlushEventsEmptiesTheQueueAndFetchesAtLeastOnce) {
+    uint32_t start = Ticks();
+    FlushEvents();
+    EXPECT_EQ(Ticks() - start, 10u);
+    for (int i = 0; i < 5; ++i) PostEventKind(EvFormEnter);
+    PushRaw(SDL_KEYDOWN);
+    FlushEvents();
+    EXPECT_EQ(Next().kind, EvNone);
+}
+
+TEST_F(EventQueueTest, WaitPenOrKeyPutsTheLastEventBack) {
+    PushRaw(SDL_KEYUP);
+    PushRaw(SDL_MOUSEBUTTONDOWN, 3, 4);
+    PostEventKind(EvFormEnter);
+    WaitPenOrKey(0);
+    PostEventKind(EvFormExit);
+    EXPECT_EQ(Next().kind, EvFormEnter);
+    EXPECT_EQ(Next().kind, EvPenDown);  // put back behind what was queued meanwhile
+    EXPECT_EQ(Next().kind, EvFormExit);
+    EXPECT_EQ(Next().kind, EvNone);  // the events before it were lost
+}
+
+TEST_F(EventQueueTest, WaitPenOrKeyTimeoutPutsBackAPenUp) {
+    PushRaw(SDL_MOUSEBUTTONUP, 7, 8);
+    uint32_t start = Ticks();
+    WaitPenOrKey(10);  // the first fetch takes the whole time
+    EXPECT_EQ(Ticks() - start, 10u);
+    Event back = Next();
+    EXPECT_EQ(back.kind, EvPenUp);
+    EXPECT_EQ(back.x, 7);
+
+    start = Ticks();
+    WaitPenOrKey(100);
+    EXPECT_EQ(Ticks() - start, 100u);
+    EXPECT_EQ(Next().kind, EvNone);  // an EvNone is not put back
+}
+
+TEST_F(EventQueueTest, WaitPenOrKeyAndDropConsumes) {
+    PushRaw(SDL_KEYDOWN);
+    WaitPenOrKeyAndDrop(0);
+    EXPECT_EQ(Next().kind, EvNone);
+    PushRaw(SDL_MOUSEBUTTONUP);
+    WaitPenOrKeyAndDrop(10);
+    EXPECT_EQ(Next().kind, EvNone);
+}
+
+TEST_F(EventQueueTest, AFullQueueDropsPostedEvents) {
+    for (int i = 0; i < 300; ++i) {
+        Event event = FormEvent(EvGotoForm, static_cast<uint16_t>(i));
+        PostEvent(event);
+    }
+    int delivered = 0;
+    for (;;) {
+        Event event = Next();
+        if (event.kind == EvNone) break;
+        ASSERT_EQ(event.data.form.formId, delivered);  // the first ones, in order
+        ++delivered;
+    }
+    EXPECT_GT(delivered, 0);
+    EXPECT_LT(delivered, 300);
+}
+
+TEST_F(EventQueueTest, TimeServices) {
+    EXPECT_EQ(TicksPerSecond(), 1000u);
+    Delay(5000000);
+    EXPECT_EQ(Ticks(), 5000000u);
+    EXPECT_EQ(TicksTimesThousand(), static_cast<uint32_t>(5000000ull * 1000ull));
+}
+
+TEST_F(EventQueueTest, PenStateFollowsTheEventsHandedOut) {
+    int16_t x = 0, y = 0;
+    bool down = true;
+    PushRaw(SDL_MOUSEBUTTONDOWN, 50, 60);
+    Next();
+    GetPenState(x, y, down);
+    EXPECT_TRUE(down);
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 60);
+    PushRaw(SDL_MOUSEBUTTONUP, 51, 61);
+    Next();
+    GetPenState(x, y, down);
+    EXPECT_FALSE(down);
+    EXPECT_EQ(x, 51);
+}
