@@ -109,8 +109,23 @@ int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values
     int16_t valueCount = valuesLength > 0 ? valuesLength : 0;
     if (!mask) maskCount = 0;
     if (!values) valueCount = 0;
-    std::vector<int16_t> work(mask, mask + maskCount);
-    std::vector<int16_t> vals(values, values + valueCount);
+    // Private copies; the game's five-entry masks never need the heap.
+    constexpr int16_t InPlace = 16;
+    int16_t workInPlace[InPlace];
+    int16_t valsInPlace[InPlace];
+    std::vector<int16_t> workHeap, valsHeap;
+    int16_t* work = workInPlace;
+    int16_t* vals = valsInPlace;
+    if (maskCount > InPlace) {
+        workHeap.resize(maskCount);
+        work = workHeap.data();
+    }
+    if (valueCount > InPlace) {
+        valsHeap.resize(valueCount);
+        vals = valsHeap.data();
+    }
+    std::copy(mask, mask + maskCount, work);
+    std::copy(values, values + valueCount, vals);
     int16_t matched = 0;
 
     for (int16_t m = 0; m < maskCount; ++m) {
@@ -134,7 +149,7 @@ int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values
 
     for (int g = 0; g < MarkerCount && groups[g] != 0; ++g) {
         int16_t size = groups[g];
-        int16_t face = MostFrequentValue(1, 6, vals.data(), valueCount, size);
+        int16_t face = MostFrequentValue(1, 6, vals, valueCount, size);
         int16_t taken = 0;
         for (int16_t v = 0; v < valueCount && taken < size; ++v) {
             if (vals[v] == face) {
@@ -145,7 +160,7 @@ int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values
         }
     }
 
-    if (result) std::copy(vals.begin(), vals.end(), result);
+    if (result) std::copy(vals, vals + valueCount, result);
     return matched;
 }
 
