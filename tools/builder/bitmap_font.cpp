@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int PixelSize = 11;
-constexpr int LineHeight = 13;
+constexpr int LineHeight = FontLineHeight;
 constexpr int Baseline = 10;  // rows above the baseline inside a glyph cell
 constexpr int TabGlyphWidth = 4;
 constexpr uint32_t InkColour = 0xFF1E160C;  // opaque dark brown, ARGB
@@ -36,7 +36,6 @@ constexpr uint16_t Cp1251High[64] = {
 
 }  // namespace
 
-// Exposed for the tests: the Unicode character a code of the font shows (0: none).
 uint32_t FontCodeToUnicode(int code) {
     if (code < 0x20 || code == 0x7F) return 0;
     if (code < 0x80) return uint32_t(code);

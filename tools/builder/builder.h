@@ -153,6 +153,14 @@ Rect ObjectRect(const Context& ctx, int formId, int objectId);
 std::vector<uint8_t> EncodeForms(const std::vector<FormLayout>& forms);
 
 // ---------------------------------------------------------------------------------
+// Bitmap font (data files 14 and 15)
+
+constexpr int FontLineHeight = 13;
+// The Unicode character that a Windows-1251 code shows in the font; 0 for control
+// codes and the one unassigned code (they get blank glyphs).
+uint32_t FontCodeToUnicode(int code);
+
+// ---------------------------------------------------------------------------------
 // Drawing kit (cairo). Colours are 0..1 doubles.
 
 struct Colour {
