@@ -99,9 +99,15 @@ struct ShellState {
 
 ShellState shell;
 
+bool sdlStarted = false;
+
+// Ends the process at once: no destructors of other modules run, only SDL is shut
+// down (as the exit handler of a started SDL would) and buffered output written.
 [[noreturn]] void Exit(int status) {
     platform::FinishRecording();
-    std::exit(status);
+    if (sdlStarted) SDL_Quit();
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void RunSecondInstance() {
@@ -313,6 +319,7 @@ int RunApplication() {
         Exit(1);
     }
     std::atexit(SDL_Quit);
+    sdlStarted = true;
     platform::InstallQuitSignals();
     SDL_WM_SetCaption(WindowTitle, WindowTitle);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();

@@ -88,7 +88,11 @@ bool ProgramRun::Start() {
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        setenv("QUILLOMAR_SCRIPT", scriptPath.c_str(), 1);
+        if (scripted) {
+            setenv("QUILLOMAR_SCRIPT", scriptPath.c_str(), 1);
+        } else {
+            unsetenv("QUILLOMAR_SCRIPT");
+        }
         setenv("QUILLOMAR_TRACE", tracePath.c_str(), 1);
         setenv("QUILLOMAR_REGISTRY", registryPath.c_str(), 1);
         setenv("QUILLOMAR_DEVICE_ROOT", deviceRoot.c_str(), 1);
@@ -102,11 +106,18 @@ bool ProgramRun::Start() {
         execl(QUILLOMAR_BINARY, QUILLOMAR_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto started = std::chrono::steady_clock::now();
+    auto deadline = started + std::chrono::seconds(timeoutSeconds);
+    bool terminated = false;
     int status = 0;
     for (;;) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
+        if (terminateAfterMs > 0 && !terminated &&
+            std::chrono::steady_clock::now() - started > std::chrono::milliseconds(terminateAfterMs)) {
+            kill(child, SIGTERM);
+            terminated = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             timedOut = true;
             kill(child, SIGKILL);

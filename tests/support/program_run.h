@@ -17,7 +17,8 @@
 // Before Start a test may change the set-up: registry (the store's text; the default
 // names the install directory), installFiles (name -> bytes, written over the copy),
 // removeFiles (deleted from the copy), environment (extra NAME, value pairs). Prepare()
-// makes the folders without running, for tests that place things first.
+// makes the folders without running, for tests that place things first. A run with
+// scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM.
 #pragma once
 
 #include <string>
@@ -34,6 +35,8 @@ struct ProgramRun {
     std::vector<std::pair<std::string, std::string>> environment;
     bool copyData = true;  // false: the install directory starts empty
     int timeoutSeconds = 300;
+    bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
+    int terminateAfterMs = 0;  // > 0: SIGTERM after that much real time
 
     // Where things are (set by Prepare).
     std::string folder;

@@ -1,0 +1,146 @@
+// The program as a whole: how it starts, fails to start, and ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/named_mutex.h"
+#include "support/program_run.h"
+
+namespace {
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+const std::vector<std::string> ShutdownOrder = {"shutdown wait", "shutdown save", "shutdown volume",
+                                                "shutdown done"};
+
+}  // namespace
+
+// Failures before the main loop end the program at once with the status of the table.
+TEST(ProgramStart, FailuresEndSilentlyWithTheirStatus) {
+    struct Case {
+        const char* what;
+        const char* registry;  // null: the default store naming the install directory
+        const char* removed;
+        int status;
+    };
+    const Case cases[] = {
+        {"store without InstallDir", "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nFullScreen=0\n",
+         nullptr, 0},
+        {"InstallDir under another key", "[\\SOFTWARE\\Apps\\Other]\nInstallDir=/nowhere\n",
+         nullptr, 0},
+        {"no frm.rr", nullptr, "frm.rr", 0},
+        {"no bmps", nullptr, "bmps", 0},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.script = "wait 100\nquit\n";
+        if (c.registry) run.registry = c.registry;
+        if (c.removed) run.removeFiles.push_back(c.removed);
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, c.status) << c.what << "\n" << run.errorOutput;
+        EXPECT_FALSE(run.timedOut) << c.what;
+        auto events = run.TraceEvents();
+        EXPECT_FALSE(Contains(events, "main loop")) << c.what;
+        EXPECT_TRUE(run.TraceLines("form").empty()) << c.what;
+        EXPECT_FALSE(run.HasFile("prefs")) << c.what << ": nothing is saved";
+    }
+}
+
+TEST(ProgramStart, MissingStoreFileEndsWithStatusZero) {
+    ProgramRun run;
+    run.writeRegistry = false;
+    run.script = "quit\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
+}
+
+// A second copy only tells the running one to reset its sound, with ten zero bytes.
+TEST(ProgramStart, SecondInstanceWritesTheSignalFileAndEnds) {
+    ProgramRun run;
+    run.script = "wait 100\nquit\n";
+    run.Prepare();
+    std::string previous = std::getenv("QUILLOMAR_DEVICE_ROOT") ? std::getenv("QUILLOMAR_DEVICE_ROOT") : "";
+    setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
+    bool exists = false;
+    platform::NamedMutex* running = platform::CreateNamedMutex("Vantrel Quillomar", exists);
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(exists);
+
+    ASSERT_TRUE(run.Start());
+    platform::ReleaseNamedMutex(running);
+    if (previous.empty()) {
+        unsetenv("QUILLOMAR_DEVICE_ROOT");
+    } else {
+        setenv("QUILLOMAR_DEVICE_ROOT", previous.c_str(), 1);
+    }
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.DeviceFile("buf"), std::string(10, '\0'));
+    EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
+    EXPECT_FALSE(run.HasFile("prefs"));
+}
+
+TEST(ProgramStart, SecondInstanceWithoutInstallDirWritesNothing) {
+    ProgramRun run;
+    run.script = "quit\n";
+    run.registry = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\n";
+    run.Prepare();
+    setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
+    bool exists = false;
+    platform::NamedMutex* running = platform::CreateNamedMutex("Vantrel Quillomar", exists);
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(run.Start());
+    platform::ReleaseNamedMutex(running);
+    unsetenv("QUILLOMAR_DEVICE_ROOT");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_FALSE(run.HasDeviceFile("buf"));
+}
+
+// Start, wait, quit: the main loop runs, the first form is the intro, and the
+// shutdown runs in full and in order.
+TEST(ScriptedRun, StartsWaitsAndQuits) {
+    ProgramRun run;
+    run.script = "seed 5\nwait 1500\nquit\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_FALSE(run.timedOut);
+    auto events = run.TraceEvents();
+    ASSERT_TRUE(Contains(events, "main loop")) << run.errorOutput;
+    auto forms = run.TraceEvents("form");
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(forms.front(), "form 1700 enter");
+    std::vector<std::string> shutdown = run.TraceEvents("shutdown");
+    EXPECT_EQ(shutdown, ShutdownOrder);
+    // The 2000 ms wait passes on the program's own clock before anything is saved.
+    auto lines = run.TraceLines("shutdown");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(std::stoul(lines[1]) - std::stoul(lines[0]), 2000u);
+    EXPECT_TRUE(run.HasFile("prefs"));
+}
+
+// The same script twice gives the same trace: the run does not depend on the machine.
+TEST(ScriptedRun, IsTheSameEveryTime) {
+    ProgramRun first;
+    first.script = "seed 9\nwait 800\ntap 120 160\nwait 800\nquit\n";
+    ProgramRun second;
+    second.script = first.script;
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(second.Start());
+    EXPECT_EQ(first.exitStatus, 0);
+    EXPECT_EQ(first.TraceLines(), second.TraceLines());
+}
+
+// On the real clock a SIGTERM arrives as a quit and the program ends in order.
+TEST(RealClockRun, TerminationEndsInOrder) {
+    ProgramRun run;
+    run.scripted = false;
+    run.terminateAfterMs = 1500;
+    run.timeoutSeconds = 60;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceEvents("shutdown"), ShutdownOrder);
+}
