@@ -1,8 +1,6 @@
 // The tips viewer: help text over the current screen, restored exactly when it closes.
 #include "screens/tips.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string>
 
@@ -32,8 +30,6 @@ constexpr uint16_t UpRest = 2043;
 constexpr uint16_t UpPressed = 2044;
 constexpr uint16_t DownRest = 2041;
 constexpr uint16_t DownPressed = 2042;
-// Our longest help page is a few kilobytes; anything near this is a damaged file.
-constexpr uint32_t MaxTipsBytes = 1u << 20;
 
 kit::RichText* gView = nullptr;
 kit::ScrollBar* gBar = nullptr;
@@ -41,11 +37,6 @@ kit::ScrollBar* gBar = nullptr;
 kit::Widget* Root() {
     if (runtime::RootWidget == nullptr) runtime::RootWidget = kit::CreateRootWidget();
     return runtime::RootWidget;
-}
-
-uint32_t ReadLength(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
 }
 
 bool HandleRepeatingButtons(runtime::Event& event) {
@@ -71,43 +62,6 @@ int TipsFileNumber(uint16_t helpId) {
         default:
             return 21;
     }
-}
-
-bool ParseTipsData(const uint8_t* data, size_t size, std::vector<char>* text) {
-    text->clear();
-    if (data == nullptr || size < 4) return false;
-    uint32_t length = ReadLength(data);
-    if (length > MaxTipsBytes) return false;
-    size_t available = std::min<size_t>(length, size - 4);
-    text->assign(data + 4, data + 4 + available);
-    return true;
-}
-
-bool ReadTipsFile(const char* path, std::vector<char>* text) {
-    text->clear();
-    gzFile file = gzopen(path, "rb");
-    if (file == nullptr) return false;
-    uint8_t lengthBytes[4];
-    bool ok = gzread(file, lengthBytes, 4) == 4;
-    uint32_t length = ok ? ReadLength(lengthBytes) : 0;
-    ok = ok && length <= MaxTipsBytes;
-    if (ok) {
-        text->resize(length);
-        size_t got = 0;
-        while (got < length) {
-            int n = gzread(file, text->data() + got, static_cast<unsigned>(length - got));
-            if (n < 0) {
-                ok = false;  // damaged stream
-                break;
-            }
-            if (n == 0) break;  // a short file is read as far as it goes
-            got += static_cast<size_t>(n);
-        }
-        text->resize(ok ? got : 0);
-    }
-    gzclose(file);
-    if (!ok) text->clear();
-    return ok;
 }
 
 void ScrollTipsView(kit::ScrollBar* bar) {
