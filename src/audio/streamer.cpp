@@ -213,6 +213,10 @@ void StopSoundStreamer() {
     }
     wake.notify_all();
     thread.join();
+    // A request left over is not played by a later start.
+    std::lock_guard<std::mutex> guard(requestMutex);
+    request[0] = 0;
+    requestPending.store(false);
 }
 
 bool StreamerDeviceOpen() { return deviceOpenFlag.load(); }
