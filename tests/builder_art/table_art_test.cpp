@@ -399,10 +399,11 @@ TEST(TableBitmaps, IndexedPicturesHaveTheSizeOfTheirPlace) {
     struct Expect {
         int id;
         int w, h;
+        bool wider = false;  // may reach past its cell on the right
     };
     const Box cell = t.At(1060), marker = t.At(1095), rolls = t.At(1035), results = t.At(1031);
     const Expect expected[] = {
-        {2213, cell.w, cell.h},     {2214, cell.w, cell.h},       {2219, rolls.w, rolls.h},
+        {2213, cell.w, cell.h},     {2214, cell.w, cell.h},       {2219, rolls.w, rolls.h, true},
         {2126, marker.w, marker.h}, {2127, marker.w, marker.h},   {2025, results.w, results.h},
         {4000, 55, 221},            {2124, 0, 0},                 {2125, 0, 0},
     };
@@ -411,7 +412,10 @@ TEST(TableBitmaps, IndexedPicturesHaveTheSizeOfTheirPlace) {
         ASSERT_GE(file, 27) << "bitmap " << e.id << " is not in bmps";
         const Image image = LoadDataImage(Name(file));
         ASSERT_GT(image.w, 0) << "bitmap " << e.id << " does not decode";
-        if (e.w) {
+        if (e.wider) {
+            EXPECT_GE(image.w, e.w) << e.id;
+            EXPECT_EQ(image.h, e.h) << e.id;
+        } else if (e.w) {
             EXPECT_EQ(image.w, e.w) << e.id;
             EXPECT_EQ(image.h, e.h) << e.id;
         }

@@ -27,6 +27,9 @@ constexpr int FirstDieId = 1001, LastDieId = 1005;
 constexpr Rect NameArea{24, 305, 78, 12};
 constexpr Rect CoverArea{185, 0, 55, 221};
 constexpr int BottomStripTop = 300;
+// The rolls counter's plaque reaches 3 pixels past the counter's cell, so the number
+// the game right-aligns in the cell keeps clear of the plaque's edge.
+constexpr int PlaqueMargin = 3;
 
 constexpr Colour CellBorder = Rgb(186, 170, 138);
 constexpr Colour CellFace = Rgb(255, 255, 255);
@@ -235,7 +238,7 @@ void PaintRollsPlaque(cairo_t* cr, Rect r) {
     cairo_set_line_width(cr, 1);
     SetColour(cr, palette::WoodDark);
     cairo_stroke(cr);
-    const int window = 18;
+    const int window = 18 + PlaqueMargin;
     const Rect number{r.x + r.w - window - 1, r.y + 1, window, r.h - 2};
     FillRect(cr, number, CellFace);
     SetColour(cr, Rgb(120, 90, 40));
@@ -243,6 +246,12 @@ void PaintRollsPlaque(cairo_t* cr, Rect r) {
     cairo_fill(cr);
     FitFont(cr, "Rolls", true, 9, r.w - window - 5);
     DrawLabel(cr, "Rolls", Rect{r.x + 3, r.y, r.w - window - 5, r.h}, palette::Ink, Align::Left);
+}
+
+Rect RollsPlaque(const Context& ctx) {
+    Rect r = ObjectOf(ctx, RollsLeftId);
+    r.w += PlaqueMargin;
+    return r;
 }
 
 void PaintPlayersPanel(const Context& ctx, cairo_t* cr) {
@@ -278,14 +287,6 @@ void PaintBottomStrip(const Context& ctx, cairo_t* cr) {
     FillRect(cr, Rect{NameArea.x - 1, NameArea.y - 1, NameArea.w + 2, NameArea.h + 2},
              palette::WoodDark);
     FillRect(cr, NameArea, palette::NameStrip);
-    const Rect nextSheet = ObjectOf(ctx, NextSheetId);
-    const Rect menu = ObjectOf(ctx, MenuId);
-    const Rect gap{nextSheet.x + nextSheet.w + 2, strip.y + 1,
-                   menu.x - nextSheet.x - nextSheet.w - 4, strip.h - 2};
-    if (gap.w > 30) {
-        FitFont(cr, "card room", false, 9, gap.w);
-        DrawLabel(cr, "card room", gap, Rgb(255, 220, 83, 0.45), Align::Centre);
-    }
 }
 
 cairo_surface_t* PaintBackground(const Context& ctx) {
@@ -295,7 +296,7 @@ cairo_surface_t* PaintBackground(const Context& ctx) {
     PaintScoreSheet(ctx, cr);
     PaintTray(ctx, cr);
     PaintButtonColumn(ctx, cr);
-    PaintRollsPlaque(cr, ObjectOf(ctx, RollsLeftId));
+    PaintRollsPlaque(cr, RollsPlaque(ctx));
     PaintPlayersPanel(ctx, cr);
     PaintBottomStrip(ctx, cr);
     cairo_destroy(cr);
@@ -618,7 +619,7 @@ bool BuildTableBitmaps(const Context& ctx) {
     const Picture pictures[] = {
         {2213, HighlightCell(cell)},
         {2214, Crop(bg, cell)},
-        {2219, Crop(bg, ObjectOf(ctx, RollsLeftId))},
+        {2219, Crop(bg, RollsPlaque(ctx))},
         {2126, TurnMarker(bg, marker, false)},
         {2127, TurnMarker(bg, marker, true)},
         {2025, ResultsPanel(ctx)},
