@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/trace.h"
@@ -80,6 +82,12 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
         AlertFormId, BlockString(texts, 0), 0, int16_t(320 - m), 240, int16_t(m),
         uint16_t(AlertFirstButtonId + texts.info.defaultButton), texts.info.helpId, 0);
     if (!form) return nullptr;
+    // Form 9000 is made once and reused; each alert brings its own title and answers.
+    const char* title = BlockString(texts, 0);
+    if (!form->title) form->title = static_cast<char*>(calloc(runtime::TextBufferSize, 1));
+    if (form->title) snprintf(form->title, runtime::TextBufferSize, "%s", title);
+    form->defaultResult = uint16_t(AlertFirstButtonId + texts.info.defaultButton);
+    form->helpId = texts.info.helpId;
     runtime::AddFieldObject(form, AlertMessageId, 70, int16_t(m / 2 - textHeight / 2),
                             int16_t(textWidth), int16_t(textHeight));
     int x = 20;
