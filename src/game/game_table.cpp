@@ -76,6 +76,7 @@ void OnFormEnter() {
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
+    ForgetPanelBackground();
     DrawPlayersPanel(CurrentPlayer);
     for (int i = 0; i < DiceCount; ++i) {
         uint8_t v = Current().dice[i];

@@ -1,0 +1,246 @@
+// Whole games in the real program: taps from a script, the trace, pictures of the table.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string Centre() const { return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2); }
+};
+
+// Object boxes of a form layout in assets/forms, by id.
+std::map<int, Box> FormLayout(int formId) {
+    std::map<int, Box> boxes;
+    std::ifstream in(std::string(QUILLOMAR_SOURCE_DIR) + "/assets/forms/" + std::to_string(formId) +
+                     ".form");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        Box b;
+        int id = 0;
+        if (!(words >> kind) || (kind != "control" && kind != "field")) continue;
+        if (words >> id >> b.x >> b.y >> b.w >> b.h) boxes[id] = b;
+    }
+    return boxes;
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool Load(const std::string& path) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+        image.format = PNG_FORMAT_RGBA;
+        rgba.resize(PNG_IMAGE_SIZE(image));
+        width = int(image.width);
+        height = int(image.height);
+        return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    }
+    // Whether two pictures agree over a rectangle.
+    bool SameArea(const Picture& other, int x, int y, int w, int h) const {
+        for (int row = y; row < y + h; ++row) {
+            for (int col = x; col < x + w; ++col) {
+                size_t at = (size_t(row) * size_t(width) + size_t(col)) * 4;
+                if (!std::equal(rgba.begin() + long(at), rgba.begin() + long(at) + 3,
+                                other.rgba.begin() + long(at)))
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+class TableProgram : public ::testing::Test {
+  protected:
+    std::map<int, Box> table = FormLayout(1000);
+    std::map<int, Box> setup = FormLayout(1200);
+    std::map<int, Box> menu = FormLayout(1400);
+    std::string script;
+
+    void Line(const std::string& s) { script += s + "\n"; }
+    void Tap(const Box& b, int waitMs) {
+        Line("tap " + b.Centre());
+        Line("wait " + std::to_string(waitMs));
+    }
+    // Through the intro and start screen into the setup.
+    void ToSetup() {
+        Line("seed 5");
+        Line("wait 5000");
+        Line("tap 120 160");
+        Line("wait 2000");
+        Tap(menu[1402], 1500);
+    }
+    void Name(int seat, const std::string& name) {
+        Tap(setup[1230 + seat], 300);
+        Line("type " + name);
+        Line("wait 300");
+    }
+    void Turn(int combination, int rollsBeforeEntering = 1) {
+        for (int r = 0; r < rollsBeforeEntering; ++r) {
+            Tap(table[1006], 300);
+            Tap(table[1007], 2500);
+        }
+        Tap(table[combination], 400);
+        Tap(table[1008], 1000);
+    }
+    static int Count(const std::vector<std::string>& lines, const std::string& what) {
+        return int(std::count(lines.begin(), lines.end(), what));
+    }
+};
+
+TEST_F(TableProgram, TwoPeoplePlayAWholeGameByTaps) {
+    ToSetup();
+    Name(0, "Ann");
+    Name(1, "Bob");
+    Tap(setup[1201], 3000);
+    Line("shot table_turn_start.png");
+
+    // Ann's first turn shows every phase.
+    Tap(table[1006], 300);
+    Line("shot table_spinning.png");
+    Tap(table[1007], 2500);
+    Line("shot table_between_rolls.png");
+    Tap(table[1001], 400);
+    Tap(table[1003], 400);
+    Line("shot table_dice_kept.png");
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1025], 600);
+    Line("shot sheet_of_other_seat.png");
+    Line("tap 60 100");
+    Line("wait 600");
+    Tap(table[1010], 400);
+    Line("shot table_combination_entered.png");
+    Tap(table[1009], 400);
+    Line("shot table_after_undo.png");
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Line("shot table_no_rolls_left.png");
+    Tap(table[1010], 400);
+    Tap(table[1008], 1200);
+
+    Turn(1010);  // Bob
+    for (int k = 1; k < 15; ++k) {
+        Turn(1010 + k);
+        Turn(1010 + k);
+    }
+    Line("wait 1000");
+    Line("shot results.png");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot hall_of_fame.png");
+
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> events = run.TraceEvents();
+    EXPECT_EQ(Count(events, "turn 0"), 15);
+    EXPECT_EQ(Count(events, "turn 1"), 15);
+    EXPECT_EQ(Count(events, "game over"), 1);
+    EXPECT_EQ(run.TraceEvents("score").size(), 31u);  // one of them undone
+    auto over = std::find(events.begin(), events.end(), "game over");
+    ASSERT_NE(over, events.end());
+    EXPECT_NE(std::find(over, events.end(), "form 1300 enter"), events.end());
+    // The turns alternate, Ann first.
+    std::vector<std::string> turns = run.TraceEvents("turn");
+    for (size_t i = 0; i < turns.size(); ++i) EXPECT_EQ(turns[i], i % 2 ? "turn 1" : "turn 0");
+
+    Picture start, spinning, other;
+    ASSERT_TRUE(start.Load(run.PicturePath("table_turn_start.png")));
+    ASSERT_TRUE(other.Load(run.PicturePath("sheet_of_other_seat.png")));
+    ASSERT_TRUE(spinning.Load(run.PicturePath("results.png")));
+    EXPECT_FALSE(start.SameArea(other, 185, 0, 55, 221));  // the button column is covered
+}
+
+TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
+    ToSetup();
+    Tap(setup[1203], 300);
+    Tap(setup[1203], 300);
+    const char* names[4] = {"Robo", "Mech", "Tin", "Bolt"};
+    for (int s = 0; s < 4; ++s) {
+        Tap(setup[1206 + 2 * s], 300);
+        Name(s, names[s]);
+    }
+    Tap(setup[1201], 3000);
+    Line("shot computers_start.png");
+    Line("wait 20000");
+    Line("shot computers_playing.png");
+    Line("wait 400000");
+    Line("shot computers_results.png");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot computers_hall_of_fame.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.installFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> events = run.TraceEvents();
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(Count(events, "turn " + std::to_string(s)), 15) << s;
+    EXPECT_EQ(run.TraceEvents("score").size(), 60u);
+    auto over = std::find(events.begin(), events.end(), "game over");
+    ASSERT_NE(over, events.end());
+    EXPECT_NE(std::find(over, events.end(), "form 1300 enter"), events.end());
+    // Each computer turn ends with its own Next; every roll is stopped.
+    EXPECT_EQ(Count(events, "select 1008"), 60);
+    EXPECT_EQ(Count(events, "select 1006"), Count(events, "select 1007"));
+}
+
+TEST_F(TableProgram, LeavingMidRollAndComingBack) {
+    ToSetup();
+    Name(0, "Ann");
+    Name(1, "Bob");
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1002], 400);
+    Tap(table[1006], 500);
+    Line("shot before_menu.png");
+    Tap(table[1027], 1500);
+    Line("shot menu_with_continue.png");
+    Tap(menu[1401], 2500);
+    Line("shot back_at_table.png");
+    Line("wait 200");
+    Line("shot back_at_table_later.png");
+    Tap(table[1007], 2500);
+    Line("shot landed_after_return.png");
+
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> forms = run.TraceEvents("form");
+    EXPECT_EQ(Count(forms, "form 1000 enter"), 2);
+    EXPECT_EQ(Count(forms, "form 1400 enter"), 2);
+
+    Picture before, back, later;
+    ASSERT_TRUE(before.Load(run.PicturePath("before_menu.png")));
+    ASSERT_TRUE(back.Load(run.PicturePath("back_at_table.png")));
+    ASSERT_TRUE(later.Load(run.PicturePath("back_at_table_later.png")));
+    // The same buttons (Stop in the column, no combination buttons) and the same sheet.
+    EXPECT_TRUE(before.SameArea(back, 185, 0, 55, 221));
+    EXPECT_TRUE(before.SameArea(back, 0, 0, 120, 296));
+    // The kept die stands still in its column; the thrown dice go on spinning.
+    const Box& kept = table[1002];
+    EXPECT_TRUE(back.SameArea(later, 141, kept.y, kept.w, kept.h));
+    const Box& thrown = table[1004];
+    EXPECT_FALSE(back.SameArea(later, 127, thrown.y, thrown.w, thrown.h));
+    EXPECT_EQ(Count(run.TraceEvents("select"), "select 1007"), 2);
+}
+
+}  // namespace
