@@ -288,7 +288,9 @@ TEST_F(BuiltData, BitmapFontCoversEveryCode) {
             for (int x = g.x; x < g.x + g.w; ++x)
                 ink += std::memcmp(&rgb[3 * (size_t(y) * w + x)], key, 3) != 0;
         const bool blank = !printable || code == ' ' || code == 0xA0 || code == 0xAD;
-        if (!blank) EXPECT_GT(ink, 0) << "code " << code << " draws nothing";
+        if (!blank) {
+            EXPECT_GT(ink, 0) << "code " << code << " draws nothing";
+        }
     }
     // Letters of both alphabets: Latin 'A' and Cyrillic 'A' (0xC0), 'ya' (0xFF).
     EXPECT_EQ(builder::FontCodeToUnicode('A'), 0x41u);
