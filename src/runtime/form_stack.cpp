@@ -49,7 +49,7 @@ void AddHelpButton(FormLevel* level, Form* form) {
     screen::Skin skin = {};
     screen::GetSkin(&skin);
     int16_t w = 0, h = 0;
-    screen::GetBitmapSize(skin.ids[screen::SkinHelp], &w, &h);
+    if (skin.ids[screen::SkinHelp]) screen::GetBitmapSize(skin.ids[screen::SkinHelp], &w, &h);
     const uint16_t id = uint16_t(GetMaxObjectId(form) + 1);
     if (AddControlObject(form, id, 0, nullptr, int16_t(form->width - w), 0, w, h)) {
         level->helpObjectId = id;

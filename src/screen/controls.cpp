@@ -261,6 +261,7 @@ void DrawHelpButton(uint16_t objectId, uint16_t bitmapId) {
     runtime::ObjectRecord* record = ActiveObject(objectId);
     if (!form || !record) return;
     runtime::SetObjectUsable(record, 1);
+    if (bitmapId == 0) return;  // a skin without a help picture
     int16_t width = 0, height = 0;
     DrawBitmapById(bitmapId, record->x, record->y, &width, &height, true);
     // A picture that cannot be drawn leaves the button where and as large as it was.

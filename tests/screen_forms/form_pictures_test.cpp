@@ -1,0 +1,124 @@
+// Every screen of the form switch drawn from the built data files (background, skin,
+// buttons), written as pictures; and an alert over the main menu, answered.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/script.h"
+#include "runtime/event_queue.h"
+#include "runtime/form_stack.h"
+#include "runtime/forms.h"
+#include "runtime/resources.h"
+#include "runtime/shell.h"
+#include "screen/alerts.h"
+#include "screen/bitmaps.h"
+#include "screen/controls.h"
+#include "screen/draw.h"
+#include "screen/text.h"
+
+namespace {
+
+struct Screen {
+    uint16_t id;
+    uint16_t firstButton, lastButton, firstBitmap, lastBitmap, background;
+};
+
+// The ranges the form switch opens each screen with.
+const Screen screens[] = {
+    {1000, 1006, 1027, 3084, 3127, 2122}, {1100, 0, 0, 0, 0, 2007},
+    {1200, 1201, 1212, 2151, 2174, 2018}, {1300, 1302, 1303, 2045, 2048, 2018},
+    {1400, 1401, 1407, 2128, 2141, 2018}, {1500, 1513, 1514, 2146, 2149, 2018},
+    {1600, 0, 0, 0, 0, 2018},             {1700, 0, 0, 0, 0, 0},
+    {1800, 1801, 1803, 2009, 2014, 2018},
+};
+
+std::string OutputPath(const std::string& name) {
+    const std::string dir = QUILLOMAR_TEST_OUTPUT;
+    mkdir(dir.c_str(), 0755);
+    return dir + "/" + name;
+}
+
+class FormPicturesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        platform::PrepareDisplayEnvironment();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        SDL_Surface* screen = platform::OpenDisplay(16, false);
+        ASSERT_NE(screen, nullptr);
+        screen::SetDrawTarget(screen);
+        snprintf(runtime::DataDir, sizeof runtime::DataDir, "%s/", QUILLOMAR_DATA_DIR);
+        ASSERT_TRUE(runtime::LoadResources()) << "data files missing in " << QUILLOMAR_DATA_DIR;
+        screen::RegisterBitmapFont(0, 9001);
+        screen::SelectFont(0);
+    }
+    static uint32_t White() {
+        SDL_Surface* s = platform::DisplaySurface();
+        return SDL_MapRGB(s->format, 255, 255, 255);
+    }
+};
+
+TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.id);
+        runtime::Form* form =
+            runtime::OpenForm(s.id, s.firstButton, s.lastButton, s.firstBitmap, s.lastBitmap);
+        ASSERT_NE(form, nullptr);
+        runtime::Form* previous = runtime::ActivateForm(form);
+        testing::internal::CaptureStderr();
+        runtime::DrawForm(s.background);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, "") << "every picture of the screen is in the data";
+        platform::PresentUpdates();
+        EXPECT_TRUE(platform::SaveScreenShot(OutputPath("form-" + std::to_string(s.id) + ".png").c_str()));
+
+        SDL_Surface* screen = platform::DisplaySurface();
+        if (s.background) EXPECT_NE(screen::ReadPixel(screen, 120, 300), White()) << "background";
+        runtime::FormLevel* level = runtime::TopFormLevel();
+        for (int i = 0; i < level->buttonCount; ++i) {
+            const runtime::ObjectRecord* button = level->buttons[i].record;
+            ASSERT_NE(button, nullptr) << "button " << s.firstButton + i << " is on the form";
+        }
+        runtime::CloseForm(previous);
+    }
+}
+
+TEST_F(FormPicturesTest, AlertOverTheMenuIsAnsweredAndLeavesNoTrace) {
+    runtime::Form* menu = runtime::OpenForm(1400, 1401, 1407, 2128, 2141);
+    runtime::Form* previous = runtime::ActivateForm(menu);
+    runtime::DrawForm(2018);
+    platform::PresentUpdates();
+    SDL_Surface* screen = platform::DisplaySurface();
+    std::vector<uint8_t> before(size_t(screen->pitch) * screen->h);
+    memcpy(before.data(), screen->pixels, before.size());
+    platform::SaveScreenShot(OutputPath("alert-before.png").c_str());
+
+    const char* message =
+        "You are going to erase all records in the hall of fame. Are you sure you want to do this?";
+    runtime::Form* alert = screen::BuildAlertForm(1200, message, nullptr);
+    const runtime::Rect cancel = runtime::GetObjectBoundsById(alert, 9002);
+    const std::string script = "wait 200\nshot " + OutputPath("alert-1200.png") + "\ndown " +
+                               std::to_string(cancel.x + 5) + " " + std::to_string(cancel.y + 5) +
+                               "\nwait 40\nshot " + OutputPath("alert-1200-pressed.png") +
+                               "\nup\nwait 40\n";
+    platform::StartScriptFromText(script.c_str());
+    EXPECT_EQ(screen::ShowAlert(1200, message, " ", " "), 1) << "CANCEL";
+    platform::PresentUpdates();
+    platform::SaveScreenShot(OutputPath("alert-after.png").c_str());
+    EXPECT_EQ(memcmp(before.data(), screen->pixels, before.size()), 0);
+    screen::Skin skin = {};
+    screen::GetSkin(&skin);
+    for (uint16_t id : skin.ids) EXPECT_EQ(id, 0) << "the menu's skin is back";
+    platform::StopScript();
+    runtime::CloseForm(previous);
+    runtime::DiscardQueuedEvents();
+}
+
+}  // namespace
