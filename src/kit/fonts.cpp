@@ -23,19 +23,20 @@ struct FontData {
     size_t size;
 };
 
+// Process-wide and never destroyed: the opened faces live until the end.
 std::map<std::string, FontData>& Registry() {
-    static std::map<std::string, FontData> fonts;
-    return fonts;
+    static auto* fonts = new std::map<std::string, FontData>;
+    return *fonts;
 }
 
 std::string& DefaultName() {
-    static std::string name = DefaultFontName;
-    return name;
+    static auto* name = new std::string(DefaultFontName);
+    return *name;
 }
 
 std::map<std::pair<int, int>, TTF_Font*>& Cache() {
-    static std::map<std::pair<int, int>, TTF_Font*> cache;
-    return cache;
+    static auto* cache = new std::map<std::pair<int, int>, TTF_Font*>;
+    return *cache;
 }
 
 void DropCache() {

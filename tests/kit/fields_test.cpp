@@ -108,6 +108,7 @@ TEST(Fields, RunTimeFieldWithoutBufferGetsOne) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "Eva");
     runtime::HideFormFields(&t.form);
+    delete[] text;
 }
 
 }  // namespace
