@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/named_mutex.h"
+#include "support/picture.h"
 #include "support/program_run.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST(ProgramStart, SecondInstanceWithoutInstallDirWritesNothing) {
 // shutdown runs in full and in order.
 TEST(ScriptedRun, StartsWaitsAndQuits) {
     ProgramRun run;
-    run.script = "seed 5\nwait 1500\nquit\n";
+    run.script = "seed 5\nwait 1500\nshot start.png\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_FALSE(run.timedOut);
@@ -119,6 +120,10 @@ TEST(ScriptedRun, StartsWaitsAndQuits) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(std::stoul(lines[1]) - std::stoul(lines[0]), 2000u);
     EXPECT_TRUE(run.HasFile("prefs"));
+    Picture shot;
+    ASSERT_TRUE(ReadPicture(run.PicturePath("start.png"), shot));
+    EXPECT_EQ(shot.width, 240);
+    EXPECT_EQ(shot.height, 320);
 }
 
 // The same script twice gives the same trace: the run does not depend on the machine.

@@ -46,6 +46,13 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
+ProgramRun::~ProgramRun() {
+    if (folder.empty() || keep || std::getenv("QUILLOMAR_KEEP_RUNS")) return;
+    if (testing::Test::HasFailure()) return;
+    std::error_code error;
+    fs::remove_all(folder, error);
+}
+
 void ProgramRun::Prepare() {
     if (prepared_) return;
     prepared_ = true;

@@ -6,7 +6,7 @@
 //   EXPECT_EQ(run.exitStatus, 0);
 //   run.TraceLines("form")                // {"<ticks> form 1700 enter", ...}
 //   run.File("prefs")                     // bytes of a file in the install directory
-//   run.PicturePath("menu.png")           // where the shot went (load it with your PNG reader)
+//   run.PicturePath("menu.png")           // where the shot went; ReadPicture (picture.h) loads it
 //
 // Each run gets a fresh folder under the build's test-output folder holding a copy of
 // the built data directory (the install directory), a registry store naming it, a
@@ -19,6 +19,7 @@
 // removeFiles (deleted from the copy), environment (extra NAME, value pairs). Prepare()
 // makes the folders without running, for tests that place things first. A run with
 // scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM.
+// The folder is removed when the run goes out of scope in a passing test.
 #pragma once
 
 #include <string>
@@ -35,6 +36,7 @@ struct ProgramRun {
     std::vector<std::pair<std::string, std::string>> environment;
     bool copyData = true;  // false: the install directory starts empty
     int timeoutSeconds = 300;
+    bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
     int terminateAfterMs = 0;  // > 0: SIGTERM after that much real time
 
@@ -51,6 +53,13 @@ struct ProgramRun {
     int signal = 0;       // the signal that ended it, if any
     bool timedOut = false;
     std::string errorOutput;  // its standard error
+
+    ProgramRun() = default;
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+    // Removes the run's folder unless the test failed, keep is set or
+    // QUILLOMAR_KEEP_RUNS is in the environment.
+    ~ProgramRun();
 
     // Makes the folders and files of the run; Start calls it when not yet done.
     void Prepare();
