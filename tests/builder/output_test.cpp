@@ -2,6 +2,7 @@
 // bitmap index, the written data files, and the same bytes on every run.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -138,15 +139,25 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& dir) {
     return files;
 }
 
+// A directory of this process's own: test cases run as parallel processes.
+std::string OutputDir(const char* name) {
+    return QUILLOMAR_TEST_OUTPUT "/builder/" + std::to_string(getpid()) + "-" + name;
+}
+
 // One full run of the builder into a fresh directory, shared by the tests below.
 class BuiltData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ctx_.assetsDir = QUILLOMAR_SOURCE_DIR "/assets";
-        ctx_.outDir = QUILLOMAR_TEST_OUTPUT "/builder/run-a";
+        ctx_.outDir = OutputDir("a");
         fs::remove_all(ctx_.outDir);
         ok_ = builder::RunAllSteps(ctx_);
         files_ = ReadTree(ctx_.outDir);
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(ctx_.outDir, ec);
     }
 
     static const std::vector<uint8_t>& File(const std::string& name) {
@@ -202,10 +213,11 @@ TEST_F(BuiltData, ResourceFilesMatchTheSources) {
 
 TEST_F(BuiltData, SecondRunWritesTheSameBytes) {
     builder::Context again = ctx_;
-    again.outDir = QUILLOMAR_TEST_OUTPUT "/builder/run-b";
+    again.outDir = OutputDir("b");
     fs::remove_all(again.outDir);
     ASSERT_TRUE(builder::RunAllSteps(again));
     const auto second = ReadTree(again.outDir);
+    fs::remove_all(again.outDir);
     ASSERT_EQ(second.size(), files_.size());
     for (const auto& [name, bytes] : files_) {
         auto it = second.find(name);
