@@ -163,7 +163,11 @@ cairo_surface_t* AlertBackground() {
         cairo_rectangle(cr, 0, 0, 240, TitleBarHeight);
         FillVertical(cr, 0, TitleBarHeight, Rgb(255, 236, 150), palette::Gold);
         cairo_new_path(cr);
+        // A dark top edge parts the alert from the screen it slides over.
         cairo_rectangle(cr, 0, 0, 240, 1);
+        SetColour(cr, palette::WoodDark);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 0, 1, 240, 1);
         SetColour(cr, Rgb(255, 248, 210));
         cairo_fill(cr);
         cairo_rectangle(cr, 0, TitleBarHeight - 2, 240, 2);
