@@ -245,6 +245,16 @@ TEST_F(BuiltData, IndexBitmapsOfTheCommonArtAreWritten) {
     EXPECT_EQ(h, 320);
 }
 
+TEST_F(BuiltData, EveryIndexedBitmapIsAnImage) {
+    // A name in "bmps" without its picture would leave that bitmap undrawn in the game.
+    for (const builder::BitmapIndexEntry& e : builder::BitmapIndex(ctx_)) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(Image(builder::DataName(e.fileNumber), w, h, rgb))
+            << "bitmap " << e.id << " (file " << e.fileNumber << ")";
+    }
+}
+
 TEST_F(BuiltData, SheetsHoldOneFrameForEveryIdAndFitTheirButtons) {
     struct Sheet {
         int table, image, frames;
