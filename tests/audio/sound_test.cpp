@@ -1,6 +1,7 @@
 // Samples and music on the real mixer (dummy driver): slots, channels, pause, device volume, streaming.
 #include "audio/sound.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,12 @@ protected:
     static void TearDownTestSuite() {
         audio::StopSoundStreamer();
         platform::WaveOutTap::Stop();
+        // The samples keep the mixer open; close it before the process ends so that
+        // the audio thread is not still running during exit.
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        while (Mix_QuerySpec(&frequency, &format, &channels)) Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     // Peak of the final mix while the action's sound plays.
     static int PeakDuring(const std::function<void()>& action, int ms = 400) {

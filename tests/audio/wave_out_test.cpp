@@ -150,6 +150,7 @@ TEST_F(WaveOut, DeviceVolumeScalesEachChannelAndFeedsTheTap) {
         EXPECT_EQ(level.peak, std::max(c.left, c.right));
     }
     EXPECT_EQ(WaveOutGetVolume(1, nullptr), WaveErrorBadHandle);
+    WaveOutReset(device);  // the header is local to this test
     WaveOutTap::Stop();
 }
 

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the thread-sanitizer configuration and runs the driver and audio tests in it:
+# the wakelet's polling thread, the sound streamer and the mixer's audio thread.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_TSAN=ON -DQUILLOMAR_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target test_driver test_audio
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+build-tsan/tests/test_driver
+build-tsan/tests/test_audio
