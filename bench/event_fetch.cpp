@@ -31,7 +31,8 @@ void BM_IdleGetEvent(benchmark::State& state) {
         benchmark::DoNotOptimize(event.kind);
     }
     double cpu = CpuSeconds() - cpuStart;
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double fetches = static_cast<double>(state.iterations());
     state.counters["cpu_us_per_fetch"] = cpu / fetches * 1e6;
     // Share of one core while idle; a busy loop would show close to 100 %.

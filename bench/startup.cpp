@@ -26,12 +26,13 @@ bool TraceHasMainLoop(const std::string& path) {
 }
 
 void BM_StartupToMainLoop(benchmark::State& state) {
-    std::string folder = fs::temp_directory_path() / ("quillomar-bench-" + std::to_string(getpid()));
+    std::string folder =
+        fs::temp_directory_path() / ("quillomar-bench-" + std::to_string(getpid()));
     fs::create_directories(folder + "/device");
     fs::permissions(folder + "/device", fs::perms::owner_all, fs::perm_options::replace);
     std::string registry = folder + "/registry.ini";
-    std::ofstream(registry) << "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" << QUILLOMAR_DATA_DIR
-                            << "\n";
+    std::ofstream(registry) << "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir="
+                            << QUILLOMAR_DATA_DIR << "\n";
     std::string trace = folder + "/trace.txt";
     for (auto _ : state) {
         fs::remove(trace);

@@ -14,11 +14,15 @@ bool virtualClock = false;
 uint32_t virtualNow = 0;
 std::atomic<int> pendingQuits{0};
 
-void OnQuitSignal(int) { pendingQuits.fetch_add(1, std::memory_order_relaxed); }
+void OnQuitSignal(int) {
+    pendingQuits.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
-uint32_t Ticks() { return virtualClock ? virtualNow : SDL_GetTicks(); }
+uint32_t Ticks() {
+    return virtualClock ? virtualNow : SDL_GetTicks();
+}
 
 void Delay(uint32_t ms) {
     PresentUpdates();
@@ -34,7 +38,9 @@ void UseVirtualClock(bool on) {
     virtualClock = on;
 }
 
-bool IsVirtualClock() { return virtualClock; }
+bool IsVirtualClock() {
+    return virtualClock;
+}
 
 void InstallQuitSignals() {
     struct sigaction action = {};

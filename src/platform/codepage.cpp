@@ -71,7 +71,10 @@ std::string Utf8ToCp1251(const std::string& text) {
     while (pos < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[pos]);
         int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        uint32_t value = extra == 3 ? (lead & 0x07u) : extra == 2 ? (lead & 0x0Fu) : extra == 1 ? (lead & 0x1Fu) : lead;
+        uint32_t value = extra == 3   ? (lead & 0x07u)
+                         : extra == 2 ? (lead & 0x0Fu)
+                         : extra == 1 ? (lead & 0x1Fu)
+                                      : lead;
         bool bad = lead >= 0x80 && lead < 0xC0;
         ++pos;
         for (int i = 0; i < extra && !bad; ++i) {

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -44,7 +44,8 @@ std::string MakeRoot() {
     }
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
     if (!IsPrivateDirectory(path, true)) {
-        std::fprintf(stderr, "%s is not a private directory of this user; not used\n", path.c_str());
+        std::fprintf(stderr, "%s is not a private directory of this user; not used\n",
+                     path.c_str());
         return {};
     }
     return path;

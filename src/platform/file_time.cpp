@@ -24,7 +24,9 @@ int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
 
-bool IsLeap(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeap(unsigned year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned year, unsigned month) {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -79,8 +81,9 @@ bool SystemTimeToFileTime(const SYSTEMTIME& time, FILETIME& out) {
         return false;
     int64_t days = DaysFromCivil(time.wYear, time.wMonth, time.wDay);
     int64_t seconds = days * 86400 + time.wHour * 3600 + time.wMinute * 60 + time.wSecond;
-    uint64_t ms = static_cast<uint64_t>(seconds + static_cast<int64_t>(UnixEpochSeconds)) * 1000ULL +
-                  time.wMilliseconds;
+    uint64_t ms =
+        static_cast<uint64_t>(seconds + static_cast<int64_t>(UnixEpochSeconds)) * 1000ULL +
+        time.wMilliseconds;
     uint64_t value = ms * StepsPerMs;
     out.dwLowDateTime = static_cast<uint32_t>(value);
     out.dwHighDateTime = static_cast<uint32_t>(value >> 32);

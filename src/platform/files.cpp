@@ -18,7 +18,9 @@ void CloseFile(FILE* file) {
     if (file) std::fclose(file);
 }
 
-bool DeleteFileByName(const char* path) { return path && unlink(path) == 0; }
+bool DeleteFileByName(const char* path) {
+    return path && unlink(path) == 0;
+}
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     bytes.clear();
@@ -26,7 +28,8 @@ bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     if (!file) return false;
     unsigned char chunk[65536];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);
     return true;
 }

@@ -14,12 +14,18 @@ bool OpenGameKeys() {
     return true;
 }
 
-GameKeyList GetDefaultKeys() { return {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN}; }
+GameKeyList GetDefaultKeys() {
+    return {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN};
+}
 
 void SuspendGameKeys() {}
 
-void CloseGameKeys() { keysOpen = false; }
+void CloseGameKeys() {
+    keysOpen = false;
+}
 
-bool GameKeysOpen() { return keysOpen; }
+bool GameKeysOpen() {
+    return keysOpen;
+}
 
 }  // namespace platform

@@ -45,7 +45,9 @@ bool MakeQuit(SDL_Event* event) {
 
 }  // namespace
 
-void NoteInputEvent(const SDL_Event& event) { Follow(event); }
+void NoteInputEvent(const SDL_Event& event) {
+    Follow(event);
+}
 
 bool PollEvent(SDL_Event* event) {
     if (MakeQuit(event)) return true;

@@ -19,7 +19,8 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
     alreadyExists = false;
     std::string file;
     for (const char* c = name; *c; ++c) {
-        bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        bool plain =
+            (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
         file += plain ? *c : '_';
     }
     std::string path = DeviceRootPath((file + ".lock").c_str());

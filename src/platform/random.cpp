@@ -4,8 +4,12 @@
 
 namespace platform {
 
-void SeedRandom(uint32_t seed) { std::srand(seed); }
+void SeedRandom(uint32_t seed) {
+    std::srand(seed);
+}
 
-int Random() { return std::rand(); }
+int Random() {
+    return std::rand();
+}
 
 }  // namespace platform

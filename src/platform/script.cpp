@@ -63,10 +63,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"up", SDLK_UP, 0},           {"down", SDLK_DOWN, 0},
-    {"left", SDLK_LEFT, 0},       {"right", SDLK_RIGHT, 0},
-    {"return", SDLK_RETURN, 13},  {"backspace", SDLK_BACKSPACE, 8},
-    {"escape", SDLK_ESCAPE, 27},  {"space", SDLK_SPACE, ' '},
+    {"up", SDLK_UP, 0},          {"down", SDLK_DOWN, 0},      {"left", SDLK_LEFT, 0},
+    {"right", SDLK_RIGHT, 0},    {"return", SDLK_RETURN, 13}, {"backspace", SDLK_BACKSPACE, 8},
+    {"escape", SDLK_ESCAPE, 27}, {"space", SDLK_SPACE, ' '},
 };
 
 // Decodes one UTF-8 character at text[pos]; advances pos. Bad bytes give U+FFFD.
@@ -209,11 +208,14 @@ void Parse(const char* text, Script& into) {
         } else {
             ok = false;
         }
-        if (!ok) std::fprintf(stderr, "script line %d not understood: %s\n", lineNumber, body.c_str());
+        if (!ok)
+            std::fprintf(stderr, "script line %d not understood: %s\n", lineNumber, body.c_str());
     }
 }
 
-bool Push(SDL_Event& event) { return SDL_PushEvent(&event) == 0; }
+bool Push(SDL_Event& event) {
+    return SDL_PushEvent(&event) == 0;
+}
 
 // Carries out one action; false when its event could not be queued (retried later).
 bool Apply(const Action& action) {
@@ -256,8 +258,7 @@ bool Apply(const Action& action) {
             event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
             event.key.keysym.sym = action.sym;
             event.key.keysym.unicode = down ? action.unicode : 0;
-            if (action.unicode >= 'A' && action.unicode <= 'Z')
-                event.key.keysym.mod = KMOD_LSHIFT;
+            if (action.unicode >= 'A' && action.unicode <= 'Z') event.key.keysym.mod = KMOD_LSHIFT;
             return Push(event);
         }
         case ActionType::Shot:
@@ -349,14 +350,18 @@ bool StartScriptFromEnvironment() {
     return true;
 }
 
-void StartScriptFromText(const char* text) { Begin(text, {}, false); }
+void StartScriptFromText(const char* text) {
+    Begin(text, {}, false);
+}
 
 void StopScript() {
     script = Script{};
     UseVirtualClock(false);
 }
 
-bool IsScriptRunning() { return script.running; }
+bool IsScriptRunning() {
+    return script.running;
+}
 
 bool ScriptSeed(uint32_t& seed) {
     if (!script.running || !script.hasSeed) return false;

@@ -15,8 +15,12 @@ ThreadHandle* StartThread(ThreadRoutine routine, void* argument) {
     return new ThreadHandle{0};
 }
 
-void CloseThreadHandle(ThreadHandle* thread) { delete thread; }
+void CloseThreadHandle(ThreadHandle* thread) {
+    delete thread;
+}
 
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace platform

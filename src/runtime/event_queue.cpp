@@ -80,7 +80,9 @@ void Translate(const SDL_Event& raw, Event& event) {
 
 }  // namespace
 
-bool IsGuiRoutedForm(uint16_t formId) { return formId == 1200 || formId == 1500 || formId == 5900; }
+bool IsGuiRoutedForm(uint16_t formId) {
+    return formId == 1200 || formId == 1500 || formId == 5900;
+}
 
 void GetEvent(Event& event) {
     SDL_Event raw;
@@ -119,7 +121,9 @@ void QueueControlSelect(ControlRecord* control) {
     PostEvent(event);
 }
 
-bool EventPending() { return platform::RequeueWaitingEvent(); }
+bool EventPending() {
+    return platform::RequeueWaitingEvent();
+}
 
 void FlushEvents() {
     Event event = {};
@@ -143,11 +147,17 @@ void Wait(uint32_t timeoutMs, bool putBack) {
 
 }  // namespace
 
-void WaitPenOrKey(uint32_t timeoutMs) { Wait(timeoutMs, true); }
+void WaitPenOrKey(uint32_t timeoutMs) {
+    Wait(timeoutMs, true);
+}
 
-void WaitPenOrKeyAndDrop(uint32_t timeoutMs) { Wait(timeoutMs, false); }
+void WaitPenOrKeyAndDrop(uint32_t timeoutMs) {
+    Wait(timeoutMs, false);
+}
 
-void GetPenState(int16_t& x, int16_t& y, bool& down) { platform::GetStylus(x, y, down); }
+void GetPenState(int16_t& x, int16_t& y, bool& down) {
+    platform::GetStylus(x, y, down);
+}
 
 bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
     int left = rect.x;
@@ -155,13 +165,21 @@ bool PointInRect(int16_t x, int16_t y, const Rect& rect) {
     return x >= left && x < left + rect.width && y >= top && y < top + rect.height;
 }
 
-uint32_t Ticks() { return platform::Ticks(); }
+uint32_t Ticks() {
+    return platform::Ticks();
+}
 
-uint32_t TicksTimesThousand() { return Ticks() * 1000u; }
+uint32_t TicksTimesThousand() {
+    return Ticks() * 1000u;
+}
 
-uint32_t TicksPerSecond() { return 1000; }
+uint32_t TicksPerSecond() {
+    return 1000;
+}
 
-void Delay(uint32_t ms) { platform::Delay(ms); }
+void Delay(uint32_t ms) {
+    platform::Delay(ms);
+}
 
 void DiscardQueuedEvents() {
     SDL_Event raw;

@@ -78,7 +78,8 @@ Form* InitForm(uint16_t formId) {
         // The entry's kind comes back too: a run-time object may have taken its place.
         to.kind = from.kind;
         if (!from.record) continue;
-        if (!to.record) to.record = static_cast<ObjectRecord*>(std::calloc(1, sizeof(ObjectRecord)));
+        if (!to.record)
+            to.record = static_cast<ObjectRecord*>(std::calloc(1, sizeof(ObjectRecord)));
         // Whole: the working record now shares the pristine text buffer.
         *to.record = *from.record;
     }
@@ -100,7 +101,9 @@ void SetActiveForm(Form* form) {
     }
 }
 
-void ClearActiveForm() { activeIndex = -1; }
+void ClearActiveForm() {
+    activeIndex = -1;
+}
 
 void SetFormHandler(Form* form, FormHandler handler) {
     if (form) form->handler = handler;
@@ -124,7 +127,9 @@ void EraseForm(Form* form) {
     if (form) form->attributes |= FormAttrDrawn;
 }
 
-bool IsFormDrawn(const Form* form) { return form && (form->attributes & FormAttrDrawn) != 0; }
+bool IsFormDrawn(const Form* form) {
+    return form && (form->attributes & FormAttrDrawn) != 0;
+}
 
 Rect GetFormBounds(const Form* form) {
     if (!form) return {};
@@ -136,11 +141,17 @@ void GetActiveFormBounds(Rect& rect) {
     if (form) rect = GetFormBounds(form);
 }
 
-const char* GetFormTitle(const Form* form) { return form ? form->title : nullptr; }
+const char* GetFormTitle(const Form* form) {
+    return form ? form->title : nullptr;
+}
 
-uint16_t GetFormHelpId(const Form* form) { return form ? form->helpId : 0; }
+uint16_t GetFormHelpId(const Form* form) {
+    return form ? form->helpId : 0;
+}
 
-uint16_t GetObjectCount(const Form* form) { return form ? form->objectCount : 0; }
+uint16_t GetObjectCount(const Form* form) {
+    return form ? form->objectCount : 0;
+}
 
 uint16_t GetObjectIndex(const Form* form, uint32_t objectId) {
     if (!form) return 0;
@@ -242,7 +253,9 @@ uint32_t GetControlKind(const ObjectRecord* record) {
     return record->controlKind;
 }
 
-char* GetObjectTextBuffer(ObjectRecord* record) { return record ? record->text : nullptr; }
+char* GetObjectTextBuffer(ObjectRecord* record) {
+    return record ? record->text : nullptr;
+}
 
 Form* NewForm(uint16_t formId, const char* title, int16_t x, int16_t y, int16_t width,
               int16_t height, uint16_t defaultResult, uint16_t helpId, int16_t reserved) {
@@ -277,7 +290,8 @@ Form* NewForm(uint16_t formId, const char* title, int16_t x, int16_t y, int16_t 
     form->height = height;
     form->handler = nullptr;
     std::free(form->objects);
-    form->objects = static_cast<FormObject*>(std::calloc(NewFormObjectCapacity, sizeof(FormObject)));
+    form->objects =
+        static_cast<FormObject*>(std::calloc(NewFormObjectCapacity, sizeof(FormObject)));
     form->objectCapacity = NewFormObjectCapacity;
     form->objectCount = 0;
     form->attributes = 0;

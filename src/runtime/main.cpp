@@ -1,4 +1,6 @@
 // The program entry of the game.
 #include "runtime/shell.h"
 
-int main() { return runtime::RunApplication(); }
+int main() {
+    return runtime::RunApplication();
+}

@@ -30,7 +30,8 @@ struct Reader {
     uint32_t U32At(size_t at) const {
         if (at + 4 > size) return 0;
         return static_cast<uint32_t>(data[at]) | (static_cast<uint32_t>(data[at + 1]) << 8) |
-               (static_cast<uint32_t>(data[at + 2]) << 16) | (static_cast<uint32_t>(data[at + 3]) << 24);
+               (static_cast<uint32_t>(data[at + 2]) << 16) |
+               (static_cast<uint32_t>(data[at + 3]) << 24);
     }
     // Copies up to n bytes at `at`; the rest of out stays as it was.
     void BytesAt(size_t at, void* out, size_t n) const {
@@ -39,7 +40,9 @@ struct Reader {
     }
 };
 
-char* NewTextBuffer() { return static_cast<char*>(std::calloc(TextBufferSize, 1)); }
+char* NewTextBuffer() {
+    return static_cast<char*>(std::calloc(TextBufferSize, 1));
+}
 
 // One object record: the shared 24 bytes, then the kept reserved bytes. A record
 // cut short by the end of the data keeps zeros where bytes are missing.
@@ -74,8 +77,8 @@ void ParseFormFile(const unsigned char* data, size_t size, FormTable& table) {
     // more than the data can back.
     size_t fit = size >= 2 ? (size - 2) / FormRecordSize : 0;
     int most = static_cast<size_t>(declared) < fit ? declared : static_cast<int>(fit);
-    table.forms = static_cast<Form*>(
-        std::calloc(static_cast<size_t>(most) + SpareFormSlots, sizeof(Form)));
+    table.forms =
+        static_cast<Form*>(std::calloc(static_cast<size_t>(most) + SpareFormSlots, sizeof(Form)));
     table.count = 0;
     bool cut = false;
     for (int f = 0; f < declared && !cut; ++f) {
@@ -99,7 +102,8 @@ void ParseFormFile(const unsigned char* data, size_t size, FormTable& table) {
         size_t kept = objects < entriesFit ? objects : entriesFit;
         form.objectCapacity = static_cast<uint16_t>(
             kept + SpareObjectSlots > 0xFFFF ? 0xFFFF : kept + SpareObjectSlots);
-        form.objects = static_cast<FormObject*>(std::calloc(form.objectCapacity, sizeof(FormObject)));
+        form.objects =
+            static_cast<FormObject*>(std::calloc(form.objectCapacity, sizeof(FormObject)));
         form.objectCount = 0;
         for (uint16_t o = 0; o < objects && form.objectCount < form.objectCapacity; ++o) {
             if (in.Left() < ObjectEntrySize) {
@@ -129,7 +133,8 @@ void ParseBitmapIndex(const unsigned char* data, size_t size, BitmapIndexTable& 
     size_t whole = size >= 2 ? (size - 2) / BitmapEntrySize : 0;
     int count = static_cast<size_t>(declared) < whole ? declared : static_cast<int>(whole);
     index.count = count;
-    index.ids = static_cast<uint16_t*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(uint16_t)));
+    index.ids =
+        static_cast<uint16_t*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(uint16_t)));
     index.names = static_cast<char**>(std::calloc(static_cast<size_t>(count) + 1, sizeof(char*)));
     for (int i = 0; i < count; ++i) {
         size_t at = 2 + static_cast<size_t>(i) * BitmapEntrySize;

@@ -198,7 +198,9 @@ void DataFilePath(char* buffer, size_t bufferSize, int number) {
     std::snprintf(buffer, bufferSize, "%s%02d", DataDir, number);
 }
 
-std::string DataPath(const char* name) { return std::string(DataDir) + (name ? name : ""); }
+std::string DataPath(const char* name) {
+    return std::string(DataDir) + (name ? name : "");
+}
 
 bool ReadDataDir() {
     std::string dir;
@@ -231,7 +233,8 @@ int StartApplication() {
     persist::LoadSavedGame();
     // The preferences are range-checked when read; a speed of 0 can only come from
     // memory gone wrong, and would divide by zero.
-    int speed = persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
+    int speed =
+        persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
     game::SetFrameDelay(static_cast<uint32_t>((2 * FrameTime) / speed));
     audio::ScaleVolumeLevels();
     return 0;
@@ -286,8 +289,8 @@ uint16_t RunFormById(uint16_t formId) {
         return 0;
     }
     Form* previous = GetActiveForm();
-    Form* form = OpenForm(entry->formId, entry->firstButton, entry->lastButton,
-                          entry->firstBitmap, entry->lastBitmap);
+    Form* form = OpenForm(entry->formId, entry->firstButton, entry->lastButton, entry->firstBitmap,
+                          entry->lastBitmap);
     ActivateForm(form);
     DrawForm(entry->background);
     uint16_t result = RunForm(entry->handler);

@@ -40,9 +40,13 @@ TEST(Codepage, EveryCodeSurvivesARoundTrip) {
 
 TEST(Codepage, Strings) {
     EXPECT_EQ(Cp1251ToUtf8("\xC8\xE2\xE0\xED"), "Иван");
-    EXPECT_EQ(Utf8ToCp1251("Ёлка №1"), "\xA8\xEB\xEA\xE0 \xB9" "1");
+    EXPECT_EQ(Utf8ToCp1251("Ёлка №1"),
+              "\xA8\xEB\xEA\xE0 \xB9"
+              "1");
     // No code for these: each becomes one '?', and broken UTF-8 does not run on.
-    EXPECT_EQ(Utf8ToCp1251("a\xE4\xB8\xAD" "b"), "a?b");  // a CJK character
+    EXPECT_EQ(Utf8ToCp1251("a\xE4\xB8\xAD"
+                           "b"),
+              "a?b");  // a CJK character
     EXPECT_EQ(Utf8ToCp1251("\xC3"), "?");
     EXPECT_EQ(Utf8ToCp1251("\x80x"), "?x");
     uint8_t code = 0;

@@ -34,13 +34,15 @@ TEST(FileTime, ConvertsKnownDates) {
 }
 
 TEST(FileTime, RefusesImpossibleDates) {
-    const SYSTEMTIME bad[] = {Make(2023, 2, 29),        Make(1900, 2, 29),     Make(2024, 13, 1),
-                              Make(2024, 0, 1),         Make(2024, 4, 31),     Make(2024, 1, 0),
-                              Make(2024, 1, 1, 24),     Make(2024, 1, 1, 0, 60), Make(1600, 12, 31),
-                              Make(2024, 1, 1, 0, 0, 0, 1000)};
+    const SYSTEMTIME bad[] = {Make(2023, 2, 29),    Make(1900, 2, 29),
+                              Make(2024, 13, 1),    Make(2024, 0, 1),
+                              Make(2024, 4, 31),    Make(2024, 1, 0),
+                              Make(2024, 1, 1, 24), Make(2024, 1, 1, 0, 60),
+                              Make(1600, 12, 31),   Make(2024, 1, 1, 0, 0, 0, 1000)};
     for (const SYSTEMTIME& time : bad) {
         FILETIME out{1, 1};
-        EXPECT_FALSE(SystemTimeToFileTime(time, out)) << time.wYear << "-" << time.wMonth << "-" << time.wDay;
+        EXPECT_FALSE(SystemTimeToFileTime(time, out))
+            << time.wYear << "-" << time.wMonth << "-" << time.wDay;
         EXPECT_EQ(FileTimeValue(out), 0u);
     }
     FILETIME leap;

@@ -87,8 +87,8 @@ TEST_F(ScriptTest, ActionsArriveAtTheirTimes) {
         "type Hi\n");
     EXPECT_TRUE(IsVirtualClock());
     const std::vector<std::string> expected = {
-        "0 down 10 20",  "50 move 30 40", "50 up 30 40",   "60 down 5 6",  "90 up 5 6",
-        "90 key 97 97",  "90 release 97", "90 key 13 13",  "90 release 13", "90 key 104 72",
+        "0 down 10 20",   "50 move 30 40",   "50 up 30 40",     "60 down 5 6",   "90 up 5 6",
+        "90 key 97 97",   "90 release 97",   "90 key 13 13",    "90 release 13", "90 key 104 72",
         "90 release 104", "120 key 105 105", "120 release 105",
     };
     EXPECT_EQ(Drain(300), expected);
@@ -147,7 +147,8 @@ TEST_F(ScriptTest, SeedAndUnknownLines) {
 
 // What a session records replays as the same input.
 TEST_F(ScriptTest, ARecordingReplays) {
-    std::string path = std::string(QUILLOMAR_TEST_OUTPUT) + "/recording-" + std::to_string(getpid());
+    std::string path =
+        std::string(QUILLOMAR_TEST_OUTPUT) + "/recording-" + std::to_string(getpid());
     const char* script = std::getenv("QUILLOMAR_SCRIPT");
     ASSERT_EQ(script, nullptr);
     setenv("QUILLOMAR_RECORD", path.c_str(), 1);
@@ -196,8 +197,8 @@ TEST_F(ScriptTest, ARecordingReplays) {
     EXPECT_EQ(text, "seed 7\ndown 100 200\nwait 40\nmove 110 205\nup\nwait 20\nkey x\nkey down\n");
     StartScriptFromText(text.c_str());
     const std::vector<std::string> expected = {
-        "0 down 100 200", "40 move 110 205", "40 up 110 205", "60 key 120 120", "60 release 120",
-        "60 key 274 0",   "60 release 274",
+        "0 down 100 200", "40 move 110 205", "40 up 110 205",  "60 key 120 120",
+        "60 release 120", "60 key 274 0",    "60 release 274",
     };
     EXPECT_EQ(Drain(200), expected);
     uint32_t seed = 0;

@@ -111,8 +111,9 @@ TEST_F(EventQueueTest, RawEventsAreTranslated) {
         uint32_t kind;
     };
     const Case cases[] = {
-        {SDL_KEYDOWN, EvKeyDown},        {SDL_KEYUP, EvIgnored},      {SDL_MOUSEBUTTONDOWN, EvPenDown},
-        {SDL_MOUSEBUTTONUP, EvPenUp},    {SDL_MOUSEMOTION, EvIgnored}, {SDL_QUIT, EvAppStop},
+        {SDL_KEYDOWN, EvKeyDown},         {SDL_KEYUP, EvIgnored},
+        {SDL_MOUSEBUTTONDOWN, EvPenDown}, {SDL_MOUSEBUTTONUP, EvPenUp},
+        {SDL_MOUSEMOTION, EvIgnored},     {SDL_QUIT, EvAppStop},
         {SDL_ACTIVEEVENT, EvIgnored},
     };
     for (const Case& c : cases) {
@@ -153,11 +154,11 @@ TEST_F(EventQueueTest, EveryFetchPausesTenMilliseconds) {
 // behind everything already waiting.
 TEST_F(EventQueueTest, PenDownEntersTheFirstObjectUnderThePenIfUsable) {
     ActivateForm({
-        {1, 1401, 10, 10, 50, 20, 1, 0},   // usable
-        {1, 1402, 30, 15, 50, 20, 1, 0},   // overlaps 1401 lower in the table
+        {1, 1401, 10, 10, 50, 20, 1, 0},    // usable
+        {1, 1402, 30, 15, 50, 20, 1, 0},    // overlaps 1401 lower in the table
         {1, 1403, 100, 100, 40, 40, 0, 0},  // unusable, over a usable one
         {1, 1404, 100, 100, 40, 40, 1, 0},
-        {7, 0, 0, 0, 0, 0, 0, 0},           // no record, never hit
+        {7, 0, 0, 0, 0, 0, 0, 0},          // no record, never hit
         {0, 1405, 0, 200, 240, 20, 1, 0},  // a usable field counts too
     });
     struct Case {
@@ -165,8 +166,9 @@ TEST_F(EventQueueTest, PenDownEntersTheFirstObjectUnderThePenIfUsable) {
         uint16_t entered;  // 0: none
     };
     const Case cases[] = {
-        {10, 10, 1401}, {40, 20, 1401}, {70, 20, 1402}, {59, 29, 1401}, {60, 15, 1402}, {60, 10, 0},
-        {120, 120, 0},  {5, 5, 0},      {0, 210, 1405}, {239, 219, 1405}, {0, 220, 0},
+        {10, 10, 1401}, {40, 20, 1401},   {70, 20, 1402}, {59, 29, 1401},
+        {60, 15, 1402}, {60, 10, 0},      {120, 120, 0},  {5, 5, 0},
+        {0, 210, 1405}, {239, 219, 1405}, {0, 220, 0},
     };
     for (const Case& c : cases) {
         PostEventKind(EvFormEnter);  // waiting before the pen goes down
@@ -202,10 +204,11 @@ TEST(PointInRect, RightAndBottomEdgesAreOutside) {
         bool inside;
     };
     const Case cases[] = {
-        {10, 20, true},  {39, 59, true},  {40, 20, false}, {10, 60, false},
-        {9, 20, false},  {10, 19, false}, {25, 40, true},
+        {10, 20, true}, {39, 59, true},  {40, 20, false}, {10, 60, false},
+        {9, 20, false}, {10, 19, false}, {25, 40, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(PointInRect(c.x, c.y, rect), c.inside) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(PointInRect(c.x, c.y, rect), c.inside) << c.x << "," << c.y;
     EXPECT_FALSE(PointInRect(0, 0, Rect{0, 0, 0, 0}));
     EXPECT_FALSE(PointInRect(0, 0, Rect{0, 0, -5, 10}));
     // Sums are made wide: a rectangle reaching past 32767 still holds its points.

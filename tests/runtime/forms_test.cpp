@@ -22,8 +22,13 @@ protected:
     }
     void SetUp() override {
         Load({
-            {1400, 0, 0, 240, 320,
-             {{1, 1401, 10, 10, 50, 20, 1, 0}, {1, 1402, 10, 40, 50, 20, 1, 0},
+            {1400,
+             0,
+             0,
+             240,
+             320,
+             {{1, 1401, 10, 10, 50, 20, 1, 0},
+              {1, 1402, 10, 40, 50, 20, 1, 0},
               {0, 1403, 10, 70, 80, 12, 1, 0}}},
             {1300, 0, 0, 240, 320, {{1, 1302, 0, 0, 10, 10, 1, 0}}},
             // The same id twice: the later form is the one used.
@@ -37,7 +42,9 @@ protected:
     }
 };
 
-bool CountingHandler(Event& event) { return event.kind == EvNone; }
+bool CountingHandler(Event& event) {
+    return event.kind == EvNone;
+}
 
 }  // namespace
 
@@ -120,7 +127,8 @@ TEST_F(FormsTest, SetObjectUsableLooksOnlyAtBitZero) {
         uint32_t on;
         bool usable;
     };
-    for (Case c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, true}, Case{0xFF, true}}) {
+    for (Case c :
+         {Case{0, false}, Case{1, true}, Case{2, false}, Case{3, true}, Case{0xFF, true}}) {
         SetObjectUsable(record, c.on);
         EXPECT_EQ((record->attributes & ObjectAttrUsable) != 0, c.usable) << c.on;
         EXPECT_TRUE(record->attributes & ObjectAttrValue) << "other bits stay";
@@ -129,7 +137,8 @@ TEST_F(FormsTest, SetObjectUsableLooksOnlyAtBitZero) {
 
 TEST_F(FormsTest, NewFormTakesTheSpareSlotsAndReusesIds) {
     int before = WorkingForms.count;
-    Form* alert = NewForm(9000, "A rather long title of more than thirty", 10, 20, 200, 100, 9001, 0, 3);
+    Form* alert =
+        NewForm(9000, "A rather long title of more than thirty", 10, 20, 200, 100, 9001, 0, 3);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(WorkingForms.count, before + 1);
     EXPECT_EQ(std::strlen(GetFormTitle(alert)), 29u);
@@ -158,7 +167,8 @@ TEST_F(FormsTest, NewFormTakesTheSpareSlotsAndReusesIds) {
 
     // Ten objects fit; the eleventh is refused rather than written past the table.
     for (int i = 0; i < NewFormObjectCapacity; ++i)
-        EXPECT_NE(AddControlObject(reused, static_cast<uint16_t>(9100 + i), 0, nullptr, 0, 0, 1, 1), nullptr);
+        EXPECT_NE(AddControlObject(reused, static_cast<uint16_t>(9100 + i), 0, nullptr, 0, 0, 1, 1),
+                  nullptr);
     EXPECT_EQ(AddControlObject(reused, 9199, 0, nullptr, 0, 0, 1, 1), nullptr);
     EXPECT_EQ(AddFieldObject(reused, 9198, 0, 0, 1, 1), nullptr);
 
@@ -172,7 +182,8 @@ TEST_F(FormsTest, NewFormTakesTheSpareSlotsAndReusesIds) {
 TEST_F(FormsTest, FileFormsHaveRoomForThreeAddedObjects) {
     Form* form = InitForm(1300);
     for (int i = 0; i < SpareObjectSlots; ++i)
-        EXPECT_NE(AddControlObject(form, static_cast<uint16_t>(1310 + i), 0, nullptr, 0, 0, 1, 1), nullptr);
+        EXPECT_NE(AddControlObject(form, static_cast<uint16_t>(1310 + i), 0, nullptr, 0, 0, 1, 1),
+                  nullptr);
     EXPECT_EQ(AddControlObject(form, 1320, 0, nullptr, 0, 0, 1, 1), nullptr);
 }
 

@@ -18,17 +18,25 @@ namespace {
 
 struct ParsedForms {
     FormTable table = {};
-    explicit ParsedForms(const std::string& bytes) { ParseFormFile(Bytes(bytes), bytes.size(), table); }
+    explicit ParsedForms(const std::string& bytes) {
+        ParseFormFile(Bytes(bytes), bytes.size(), table);
+    }
     ~ParsedForms() { ReleaseFormTable(table); }
 };
 
 const std::vector<FormSpec> SampleForms = {
-    {1400, 0, 0, 240, 320,
+    {1400,
+     0,
+     0,
+     240,
+     320,
      {{1, 1401, 10, 20, 100, 30, 0x09, 7},
       {0, 1402, -5, 40, 80, 12, 0x01, 0},
       {7, 0, 0, 0, 0, 0, 0, 0},
       {1, 1403, 200, 300, 40, 20, 0x00, 2}},
-     1401, 5902, 0x0004},
+     1401,
+     5902,
+     0x0004},
     {2000, 0, 0, 240, 320, {}},
 };
 
@@ -113,7 +121,8 @@ TEST(FormFile, InflatedCountsAreCutToTheData) {
     ASSERT_EQ(many.table.count, 1);
     EXPECT_EQ(many.table.forms[0].objectCount, 1);
     // The table is sized by what the data could hold, not by the count.
-    EXPECT_LE(many.table.forms[0].objectCapacity, oneForm.size() / ObjectEntrySize + SpareObjectSlots);
+    EXPECT_LE(many.table.forms[0].objectCapacity,
+              oneForm.size() / ObjectEntrySize + SpareObjectSlots);
 }
 
 TEST(FormFile, EveryTruncationStaysInsideTheData) {
@@ -181,8 +190,8 @@ TEST(BitmapIndexFile, ShortAndInflatedFilesKeepWholeEntriesOnly) {
         size_t cutBytes;
         int expected;
     };
-    const Case cases[] = {{3, 0, 3}, {100, 0, 3}, {3, 1, 2}, {3, 51, 2}, {3, 52, 2},
-                          {-4, 0, 0}, {0, 0, 0}, {2, 0, 2}};
+    const Case cases[] = {{3, 0, 3},  {100, 0, 3}, {3, 1, 2}, {3, 51, 2},
+                          {3, 52, 2}, {-4, 0, 0},  {0, 0, 0}, {2, 0, 2}};
     for (const Case& c : cases) {
         std::string bytes = BitmapFile({{"27", 1}, {"28", 2}, {"29", 3}}, c.declared);
         bytes.resize(bytes.size() - c.cutBytes);
@@ -253,8 +262,9 @@ TEST(BuiltData, FormFileReadsBackByteForByte) {
     std::vector<FormSpec> specs;
     for (int f = 0; f < table.count; ++f) {
         const Form& form = table.forms[f];
-        FormSpec spec{form.id, form.x, form.y, form.width, form.height, {}, form.defaultResult,
-                      form.helpId, form.attributes};
+        FormSpec spec{
+            form.id,     form.x,         form.y, form.width, form.height, {}, form.defaultResult,
+            form.helpId, form.attributes};
         for (int o = 0; o < form.objectCount; ++o) {
             const FormObject& object = form.objects[o];
             ObjectSpec os{object.kind, 0, 0, 0, 0, 0, 0, 0};

@@ -64,7 +64,8 @@ TEST(ProgramStart, SecondInstanceWritesTheSignalFileAndEnds) {
     ProgramRun run;
     run.script = "wait 100\nquit\n";
     run.Prepare();
-    std::string previous = std::getenv("QUILLOMAR_DEVICE_ROOT") ? std::getenv("QUILLOMAR_DEVICE_ROOT") : "";
+    std::string previous =
+        std::getenv("QUILLOMAR_DEVICE_ROOT") ? std::getenv("QUILLOMAR_DEVICE_ROOT") : "";
     setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
     bool exists = false;
     platform::NamedMutex* running = platform::CreateNamedMutex("Vantrel Quillomar", exists);

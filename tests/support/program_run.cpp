@@ -1,5 +1,6 @@
 #include "support/program_run.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -121,7 +120,8 @@ bool ProgramRun::Start() {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child) break;
         if (terminateAfterMs > 0 && !terminated &&
-            std::chrono::steady_clock::now() - started > std::chrono::milliseconds(terminateAfterMs)) {
+            std::chrono::steady_clock::now() - started >
+                std::chrono::milliseconds(terminateAfterMs)) {
             kill(child, SIGTERM);
             terminated = true;
         }

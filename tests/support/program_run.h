@@ -72,9 +72,9 @@ struct ProgramRun {
     // The trace without the ticks: "form 1700 enter", ...
     std::vector<std::string> TraceEvents(const std::string& kind = "") const;
 
-    bool HasFile(const std::string& name) const;          // in the install directory
-    std::string File(const std::string& name) const;      // its bytes, empty when missing
-    bool HasDeviceFile(const std::string& name) const;    // in the device root
+    bool HasFile(const std::string& name) const;        // in the install directory
+    std::string File(const std::string& name) const;    // its bytes, empty when missing
+    bool HasDeviceFile(const std::string& name) const;  // in the device root
     std::string DeviceFile(const std::string& name) const;
     std::string PicturePath(const std::string& name) const;  // a shot named in the script
 
