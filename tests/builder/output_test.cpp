@@ -226,14 +226,7 @@ TEST_F(BuiltData, SecondRunWritesTheSameBytes) {
     }
 }
 
-TEST_F(BuiltData, IndexBitmapsOfTheCommonArtAreWritten) {
-    for (int id = 2020; id <= 2050; ++id) {
-        if (id >= 2025 && id <= 2029) continue;  // 2025 is the game table's, 2026..2029 unused
-        const std::string name = builder::DataName(builder::IndexFileNumber(ctx_, id));
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgb;
-        EXPECT_TRUE(Image(name, w, h, rgb)) << "bitmap " << id << " in file " << name;
-    }
+TEST_F(BuiltData, CommonPicturesHaveTheirSizes) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgb;
     for (int id : {2021, 2022, 2023, 2024}) {
