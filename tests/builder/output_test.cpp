@@ -236,6 +236,12 @@ TEST_F(BuiltData, CommonPicturesHaveTheirSizes) {
     ASSERT_TRUE(Image("16", w, h, rgb));
     EXPECT_EQ(w, 240);
     EXPECT_EQ(h, 320);
+    // The alert skin also frames the full-screen tips form: background and side bars
+    // reach the screen's bottom from any form top.
+    for (int id : {2036, 2030}) {
+        ASSERT_TRUE(Image(builder::DataName(builder::IndexFileNumber(ctx_, id)), w, h, rgb));
+        EXPECT_EQ(h, 320) << "bitmap " << id;
+    }
 }
 
 TEST_F(BuiltData, EveryIndexedBitmapIsAnImage) {
