@@ -52,8 +52,8 @@ TEST(FormFile, SmallFormGivesExactBytes) {
     std::vector<uint8_t> expected = Le16({2});  // form count
     // Form record: id, attributes, 0, x, y, w, h, 0, handler(2 words), 0, default,
     // help, reserved, object count, 0, object table (2 words), title (2 words).
-    Append(expected, Le16({1500, 0x0100, 0, 0, 200, 240, 120, 0, 0, 0, 0, 1514, 1600, 0, 2, 0,
-                           0, 0, 0, 0}));
+    Append(expected,
+           Le16({1500, 0x0100, 0, 0, 200, 240, 120, 0, 0, 0, 0, 1514, 1600, 0, 2, 0, 0, 0, 0, 0}));
     // Field: entry (kind 0, 0, 0), then 48 bytes.
     Append(expected, Le16({0, 0, 0, 0, 0, 0}));
     Append(expected, Le16({1230, 48, 91, 122, 18, 0, 0, 0}));
@@ -142,8 +142,8 @@ TEST(FormText, RejectsMalformedSources) {
 TEST(BitmapIndex, EncodesNamesAndIdsInFileOrder) {
     std::vector<builder::BitmapIndexEntry> entries;
     std::string error;
-    ASSERT_TRUE(builder::ParseBitmapIndex("# ids\n2050 53  # backdrop\n\n2020 126\n", entries,
-                                          error))
+    ASSERT_TRUE(
+        builder::ParseBitmapIndex("# ids\n2050 53  # backdrop\n\n2020 126\n", entries, error))
         << error;
     const std::vector<uint8_t> bytes = builder::EncodeBitmapIndex(entries);
     ASSERT_EQ(bytes.size(), 2u + 2 * 52);
@@ -158,13 +158,13 @@ TEST(BitmapIndex, EncodesNamesAndIdsInFileOrder) {
 
 TEST(BitmapIndex, RejectsBadLines) {
     const char* bad[] = {
-        "2020\n",             // no file number
-        "2020 27 28\n",       // extra word
-        "2020 26\n",          // below the cache's first slot
-        "2020 127\n",         // beyond the cache's last slot
-        "0 27\n",             // no such bitmap id
-        "2020 27\n2021 27\n", // one file for two bitmaps
-        "2020 27\n2020 28\n", // one bitmap twice
+        "2020\n",              // no file number
+        "2020 27 28\n",        // extra word
+        "2020 26\n",           // below the cache's first slot
+        "2020 127\n",          // beyond the cache's last slot
+        "0 27\n",              // no such bitmap id
+        "2020 27\n2021 27\n",  // one file for two bitmaps
+        "2020 27\n2020 28\n",  // one bitmap twice
         "x 27\n",
     };
     for (const char* text : bad) {
@@ -200,8 +200,8 @@ TEST(SheetPacking, FramesStayApartAndInsideTheSheet) {
         EXPECT_LE(a.y + a.h, h);
         for (size_t j = 0; j < i; ++j) {
             const Rect& b = placed[j];
-            const bool apart = a.x >= b.x + b.w || b.x >= a.x + a.w || a.y >= b.y + b.h ||
-                               b.y >= a.y + a.h;
+            const bool apart =
+                a.x >= b.x + b.w || b.x >= a.x + a.w || a.y >= b.y + b.h || b.y >= a.y + a.h;
             EXPECT_TRUE(apart) << "frames " << j << " and " << i << " overlap";
         }
     }
@@ -237,15 +237,15 @@ bool DecodeRgb(const std::vector<uint8_t>& png, int& w, int& h, std::vector<uint
 
 TEST(ImageEncoding, AlphaBecomesMagentaOrOpaqueColour) {
     struct Case {
-        double r, g, b, a;         // painted colour (straight alpha)
-        uint8_t er, eg, eb;        // written pixel
+        double r, g, b, a;   // painted colour (straight alpha)
+        uint8_t er, eg, eb;  // written pixel
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 255, 0, 255},             // transparent: key colour
-        {1, 1, 1, 0.45, 255, 0, 255},          // under half alpha: key colour
-        {1, 0.5, 0, 0.6, 255, 128, 0},         // over half: un-premultiplied, opaque
-        {0.2, 0.4, 0.6, 1, 51, 102, 153},      // opaque unchanged
-        {1, 0, 1, 1, 255, 0, 254},             // painted magenta stays visible
+        {0, 0, 0, 0, 255, 0, 255},         // transparent: key colour
+        {1, 1, 1, 0.45, 255, 0, 255},      // under half alpha: key colour
+        {1, 0.5, 0, 0.6, 255, 128, 0},     // over half: un-premultiplied, opaque
+        {0.2, 0.4, 0.6, 1, 51, 102, 153},  // opaque unchanged
+        {1, 0, 1, 1, 255, 0, 254},         // painted magenta stays visible
     };
     cairo_surface_t* s = builder::NewSurface(int(std::size(cases)), 1);
     cairo_t* cr = cairo_create(s);

@@ -118,9 +118,8 @@ TEST(BitmapIndexFile, ListsEveryIndexBitmapOutsideTheSheets) {
     for (int id = 2020; id <= 2025; ++id) wanted.push_back(id);
     for (int id = 2030; id <= 2050; ++id) wanted.push_back(id);
     for (int id : wanted) EXPECT_GE(builder::IndexFileNumber(ctx, id), 27) << "bitmap " << id;
-    const int sheets[][2] = {{2051, 2082}, {2151, 2211}, {2001, 2007}, {2146, 2150},
-                             {2128, 2141}, {2009, 2017}, {3084, 3127}, {2018, 2018},
-                             {2122, 2122}};
+    const int sheets[][2] = {{2051, 2082}, {2151, 2211}, {2001, 2007}, {2146, 2150}, {2128, 2141},
+                             {2009, 2017}, {3084, 3127}, {2018, 2018}, {2122, 2122}};
     for (const builder::BitmapIndexEntry& e : builder::BitmapIndex(ctx))
         for (const auto& range : sheets)
             EXPECT_FALSE(e.id >= range[0] && e.id <= range[1])
@@ -204,7 +203,9 @@ builder::Context BuiltData::ctx_;
 bool BuiltData::ok_ = false;
 std::map<std::string, std::vector<uint8_t>> BuiltData::files_;
 
-TEST_F(BuiltData, EveryStepSucceeds) { EXPECT_TRUE(ok_); }
+TEST_F(BuiltData, EveryStepSucceeds) {
+    EXPECT_TRUE(ok_);
+}
 
 TEST_F(BuiltData, ResourceFilesMatchTheSources) {
     EXPECT_EQ(File("frm.rr"), builder::EncodeForms(builder::Layouts(ctx_)));

@@ -46,8 +46,8 @@ void DrawDie(cairo_t* cr, double cx, double cy, double size, int value, double a
     const double h = size / 2;
     SoftShadow(cr, -h, -h, size, size, size * 0.2, size * 0.08, size * 0.12, 0.45);
     RoundedRect(cr, -h, -h, size, size, size * 0.2);
-    cairo_pattern_t* p = cairo_pattern_create_radial(-h * 0.4, -h * 0.5, size * 0.1, 0, 0,
-                                                     size * 0.8);
+    cairo_pattern_t* p =
+        cairo_pattern_create_radial(-h * 0.4, -h * 0.5, size * 0.1, 0, 0, size * 0.8);
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 0.99, 0.95);
     cairo_pattern_add_color_stop_rgb(p, 1, palette::IvoryShade.r, palette::IvoryShade.g,
                                      palette::IvoryShade.b);
@@ -57,10 +57,13 @@ void DrawDie(cairo_t* cr, double cx, double cy, double size, int value, double a
     cairo_set_line_width(cr, std::max(0.8, size * 0.03));
     SetColour(cr, Rgb(150, 132, 100));
     cairo_stroke(cr);
-    static const int pips[7][7][2] = {
-        {}, {{0, 0}}, {{-1, -1}, {1, 1}}, {{-1, -1}, {0, 0}, {1, 1}},
-        {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}, {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}},
-        {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}}};
+    static const int pips[7][7][2] = {{},
+                                      {{0, 0}},
+                                      {{-1, -1}, {1, 1}},
+                                      {{-1, -1}, {0, 0}, {1, 1}},
+                                      {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}},
+                                      {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}},
+                                      {{-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {1, 1}}};
     const double step = size * 0.27, radius = size * 0.095;
     for (int i = 0; i < value; ++i) {
         cairo_arc(cr, pips[value][i][0] * step, pips[value][i][1] * step, radius, 0, 2 * M_PI);
@@ -279,9 +282,8 @@ bool BuildAlertSkin(const Context& ctx) {
     // Help button, at the form's top right corner in the title bar.
     const Rect help{240 - 22, 0, 22, 22};
     for (int pressed = 0; pressed < 2 && ok; ++pressed) {
-        cairo_surface_t* face = PaintOver(background, help, [&](cairo_t* cr) {
-            PaintQuestionMark(cr, help.w, help.h, pressed);
-        });
+        cairo_surface_t* face = PaintOver(
+            background, help, [&](cairo_t* cr) { PaintQuestionMark(cr, help.w, help.h, pressed); });
         ok = WriteIndexBitmap(ctx, 2037 + pressed, face);
         cairo_surface_destroy(face);
     }
@@ -300,10 +302,10 @@ bool BuildAlertIcons(const Context& ctx) {
         bool triangle;
     };
     const Icon icons[] = {
-        {2021, Rgb(236, 176, 30), "!", true},    // type 1: warning
-        {2022, Rgb(196, 40, 36), "!", false},    // type 3: error
-        {2023, Rgb(46, 98, 190), "i", false},    // type 0: information
-        {2024, Rgb(36, 128, 70), "?", false},    // type 2: question
+        {2021, Rgb(236, 176, 30), "!", true},  // type 1: warning
+        {2022, Rgb(196, 40, 36), "!", false},  // type 3: error
+        {2023, Rgb(46, 98, 190), "i", false},  // type 0: information
+        {2024, Rgb(36, 128, 70), "?", false},  // type 2: question
     };
     bool ok = true;
     for (const Icon& icon : icons) {
@@ -333,8 +335,7 @@ bool BuildAlertIcons(const Context& ctx) {
                 cairo_pattern_add_color_stop_rgb(p, 0, std::min(1.0, icon.colour.r + 0.3),
                                                  std::min(1.0, icon.colour.g + 0.3),
                                                  std::min(1.0, icon.colour.b + 0.3));
-                cairo_pattern_add_color_stop_rgb(p, 1, icon.colour.r, icon.colour.g,
-                                                 icon.colour.b);
+                cairo_pattern_add_color_stop_rgb(p, 1, icon.colour.r, icon.colour.g, icon.colour.b);
                 cairo_set_source(cr, p);
                 cairo_fill(cr);
                 cairo_pattern_destroy(p);

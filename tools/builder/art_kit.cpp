@@ -53,7 +53,9 @@ cairo_surface_t* NewSurface(int w, int h) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 1), std::max(h, 1));
 }
 
-void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void SetColour(cairo_t* cr, Colour c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
 void SetFont(cairo_t* cr, bool bold, double pixelSize) {
     cairo_set_font_face(cr, FontFace(bold));
@@ -93,8 +95,8 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
     cairo_close_path(cr);
 }
 
-void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double radius,
-                double offset, double blur, double alpha) {
+void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double offset,
+                double blur, double alpha) {
     cairo_save(cr);
     const int steps = std::max(1, int(std::ceil(blur)));
     // Concentric shapes, each adding a little alpha, approximate a gaussian edge.
@@ -161,8 +163,8 @@ void PaintWoodFrame(cairo_t* cr, Rect rect, double t) {
     cairo_rectangle(cr, rect.x, rect.y, rect.w, rect.h);
     cairo_rectangle(cr, rect.x + t, rect.y + t, rect.w - 2 * t, rect.h - 2 * t);
     cairo_clip_preserve(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(rect.x, rect.y, rect.x + rect.w * 0.3,
-                                                     rect.y + rect.h);
+    cairo_pattern_t* p =
+        cairo_pattern_create_linear(rect.x, rect.y, rect.x + rect.w * 0.3, rect.y + rect.h);
     cairo_pattern_add_color_stop_rgb(p, 0, palette::WoodLight.r, palette::WoodLight.g,
                                      palette::WoodLight.b);
     cairo_pattern_add_color_stop_rgb(p, 0.5, palette::Wood.r, palette::Wood.g, palette::Wood.b);

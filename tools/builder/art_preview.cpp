@@ -25,7 +25,8 @@ struct Previewer {
     cairo_surface_t* Image(const std::string& name) {
         auto it = images.find(name);
         if (it != images.end()) return it->second;
-        cairo_surface_t* s = cairo_image_surface_create_from_png((dir + "/" + name + ".png").c_str());
+        cairo_surface_t* s =
+            cairo_image_surface_create_from_png((dir + "/" + name + ".png").c_str());
         return images[name] = s;
     }
 

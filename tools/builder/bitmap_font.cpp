@@ -185,8 +185,8 @@ bool BuildBitmapFont(const Context& ctx) {
     int width = 0, height = 0;
     const std::vector<Rect> rects = LayOut(glyphs, width, height);
     cairo_surface_t* sheet = DrawSheet(glyphs, rects, width, height);
-    const bool ok = WriteImage(ctx, DataName(15), sheet) &&
-                    WriteFrameTable(ctx, DataName(14), rects);
+    const bool ok =
+        WriteImage(ctx, DataName(15), sheet) && WriteFrameTable(ctx, DataName(14), rects);
     WritePreview(rects, sheet);
     cairo_surface_destroy(sheet);
     return ok;

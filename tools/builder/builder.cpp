@@ -72,7 +72,9 @@ std::string DataName(int n) {
     return name;
 }
 
-void PutU8(std::vector<uint8_t>& out, uint32_t value) { out.push_back(uint8_t(value)); }
+void PutU8(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(uint8_t(value));
+}
 
 void PutU16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value));
@@ -84,7 +86,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t value) {
     PutU16(out, value >> 16);
 }
 
-void PutZeros(std::vector<uint8_t>& out, size_t count) { out.insert(out.end(), count, 0); }
+void PutZeros(std::vector<uint8_t>& out, size_t count) {
+    out.insert(out.end(), count, 0);
+}
 
 bool WriteBytes(const Context& ctx, const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path target = std::filesystem::path(ctx.outDir) / name;
@@ -176,7 +180,8 @@ std::vector<uint8_t> EncodePng(cairo_surface_t* surface) {
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const cairo_format_t format = cairo_image_surface_get_format(surface);
-    if (!data || w <= 0 || h <= 0 || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24))
+    if (!data || w <= 0 || h <= 0 ||
+        (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24))
         return {};
 
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -333,7 +338,8 @@ bool ParseBitmapIndex(const std::string& text, std::vector<BitmapIndexEntry>& en
         }
         for (const BitmapIndexEntry& e : entries) {
             if (e.id == id || e.fileNumber == number) {
-                error = "line " + std::to_string(lineNumber) + ": bitmap id or file number used twice";
+                error =
+                    "line " + std::to_string(lineNumber) + ": bitmap id or file number used twice";
                 return false;
             }
         }

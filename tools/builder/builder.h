@@ -38,7 +38,7 @@ bool RunAllSteps(const Context& ctx);
 
 #define BUILDER_CONCAT_INNER(a, b) a##b
 #define BUILDER_CONCAT(a, b) BUILDER_CONCAT_INNER(a, b)
-#define BUILDER_STEP(name, function)                                            \
+#define BUILDER_STEP(name, function)                                               \
     [[maybe_unused]] static const bool BUILDER_CONCAT(builderStep_, __COUNTER__) = \
         ::builder::RegisterStep(name, function)
 
@@ -184,7 +184,7 @@ constexpr Colour NameStrip = Rgb(172, 196, 255);
 constexpr Colour Wood = Rgb(110, 62, 30);
 constexpr Colour WoodDark = Rgb(66, 34, 14);
 constexpr Colour WoodLight = Rgb(150, 92, 48);
-constexpr Colour Ink = Rgb(38, 26, 14);      // dark text on light faces
+constexpr Colour Ink = Rgb(38, 26, 14);  // dark text on light faces
 constexpr Colour White = Rgb(255, 255, 255);
 constexpr Colour Paper = Rgb(255, 253, 246);  // white text areas
 constexpr Colour Shadow = Rgb(0, 0, 0, 0.45);
@@ -202,8 +202,8 @@ void DrawLabel(cairo_t* cr, const std::string& text, Rect rect, Colour colour, A
 // Adds a rounded rectangle to the path.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A blurred shadow of a rounded rectangle, offset down-right by `offset`.
-void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double radius,
-                double offset, double blur, double alpha);
+void SoftShadow(cairo_t* cr, double x, double y, double w, double h, double radius, double offset,
+                double blur, double alpha);
 // Fills the current path with a vertical gradient (keeps the path).
 void FillVertical(cairo_t* cr, double y0, double y1, Colour top, Colour bottom);
 // Green felt with a soft vignette and a fine fixed-seed grain over rect.

@@ -56,7 +56,9 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool IsQuoted(const std::string& word) { return !word.empty() && word[0] == '"'; }
+bool IsQuoted(const std::string& word) {
+    return !word.empty() && word[0] == '"';
+}
 
 bool ToInt(const std::string& word, long low, long high, long& value) {
     if (word.empty() || IsQuoted(word)) return false;
@@ -161,7 +163,8 @@ bool ParseForm(const std::string& text, FormLayout& form, std::string& error) {
             if (form.Find(o.id)) return fail("object id " + std::to_string(o.id) + " used twice");
             const Rect& r = o.rect;
             if (r.x < 0 || r.y < 0 || r.x + r.w > ScreenWidth || r.y + r.h > ScreenHeight)
-                return fail("object " + std::to_string(o.id) + " lies outside the 240 x 320 screen");
+                return fail("object " + std::to_string(o.id) +
+                            " lies outside the 240 x 320 screen");
             form.objects.push_back(o);
         } else {
             return fail("unknown line '" + verb + "'");

@@ -16,11 +16,15 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if ((arg == "--assets" || arg == "--out" || arg == "--only") && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--assets") ctx.assetsDir = value;
-            else if (arg == "--out") ctx.outDir = value;
-            else only = value;
+            if (arg == "--assets")
+                ctx.assetsDir = value;
+            else if (arg == "--out")
+                ctx.outDir = value;
+            else
+                only = value;
         } else if (arg == "--list") {
-            for (const auto& step : builder::RegisteredSteps()) std::printf("%s\n", step.name.c_str());
+            for (const auto& step : builder::RegisteredSteps())
+                std::printf("%s\n", step.name.c_str());
             return 0;
         } else {
             std::fprintf(stderr,
