@@ -243,4 +243,43 @@ TEST_F(TableProgram, LeavingMidRollAndComingBack) {
     EXPECT_EQ(Count(run.TraceEvents("select"), "select 1007"), 2);
 }
 
+TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
+    ToSetup();
+    Name(0, "Ann");
+    Name(1, "Bob");
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    for (int id = 1001; id <= 1005; ++id) Tap(table[id], 400);
+    Line("shot all_kept.png");
+    Tap(table[1006], 1500);
+    Line("shot select_a_die.png");
+    Line("tap 36 309");  // the alert's button
+    Line("wait 800");
+    Line("shot after_alert.png");
+    Tap(table[1003], 400);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Line("shot after_next_stop.png");
+
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> events = run.TraceEvents();
+    EXPECT_EQ(Count(events, "alert 1100"), 1);
+    EXPECT_EQ(Count(events, "select 1007"), 2);
+    Picture kept, after, stopped;
+    ASSERT_TRUE(kept.Load(run.PicturePath("all_kept.png")));
+    ASSERT_TRUE(after.Load(run.PicturePath("after_alert.png")));
+    ASSERT_TRUE(stopped.Load(run.PicturePath("after_next_stop.png")));
+    // The screen comes back whole but for the sheet arrows, which stay hidden until a Stop.
+    const Box& previous = table[1026];
+    const Box& next = table[1025];
+    EXPECT_TRUE(kept.SameArea(after, 0, 0, 240, 300));
+    EXPECT_FALSE(kept.SameArea(after, previous.x, previous.y, previous.w, previous.h));
+    EXPECT_FALSE(kept.SameArea(after, next.x, next.y, next.w, next.h));
+    EXPECT_TRUE(kept.SameArea(stopped, previous.x, previous.y, previous.w, previous.h));
+}
+
 }  // namespace
