@@ -1,8 +1,7 @@
 // Drawing costs: a whole form and a screen of text, with update requests merged or pushed
 // one by one, and the memory the loaded sheets take.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -27,13 +27,14 @@ struct Box {
     long Area() const { return long(x1 - x0) * (y1 - y0); }
 };
 
-Box ToBox(const SDL_Rect& r) { return {r.x, r.y, r.x + r.w, r.y + r.h}; }
+Box ToBox(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 SDL_Rect ToRect(const Box& b) {
     return {Sint16(b.x0), Sint16(b.y0), Uint16(b.x1 - b.x0), Uint16(b.y1 - b.y0)};
 }
 Box Union(const Box& a, const Box& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-            std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 long OverlapArea(const Box& a, const Box& b) {
     int w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
@@ -75,7 +76,9 @@ void AddPending(Box box) {
     }
 }
 
-void SetDefault(const char* name, const char* value) { setenv(name, value, 0); }
+void SetDefault(const char* name, const char* value) {
+    setenv(name, value, 0);
+}
 
 }  // namespace
 
@@ -147,9 +150,15 @@ void SetUpdateMerging(bool on) {
     merging = on;
 }
 
-DisplayStats GetDisplayStats() { return stats; }
-void ResetDisplayStats() { stats = {}; }
-void SetUpdateObserver(UpdateObserver o) { observer = o; }
+DisplayStats GetDisplayStats() {
+    return stats;
+}
+void ResetDisplayStats() {
+    stats = {};
+}
+void SetUpdateObserver(UpdateObserver o) {
+    observer = o;
+}
 
 bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
     if (!surface || !path) return false;
@@ -161,8 +170,8 @@ bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
     volatile bool ok = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, surface->w, surface->h, 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, surface->w, surface->h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         const int bpp = surface->format->BytesPerPixel;
@@ -171,10 +180,18 @@ bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
             for (int x = 0; x < surface->w; ++x, p += bpp) {
                 Uint32 pixel = 0;
                 switch (bpp) {
-                    case 1: pixel = *p; break;
-                    case 2: pixel = *reinterpret_cast<const Uint16*>(p); break;
-                    case 3: pixel = p[0] | (p[1] << 8) | (p[2] << 16); break;
-                    default: pixel = *reinterpret_cast<const Uint32*>(p); break;
+                    case 1:
+                        pixel = *p;
+                        break;
+                    case 2:
+                        pixel = *reinterpret_cast<const Uint16*>(p);
+                        break;
+                    case 3:
+                        pixel = p[0] | (p[1] << 8) | (p[2] << 16);
+                        break;
+                    default:
+                        pixel = *reinterpret_cast<const Uint32*>(p);
+                        break;
                 }
                 SDL_GetRGB(pixel, surface->format, &row[x * 3], &row[x * 3 + 1], &row[x * 3 + 2]);
             }
@@ -189,6 +206,8 @@ bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
     return ok;
 }
 
-bool SaveScreenShot(const char* path) { return SaveSurfacePng(DisplaySurface(), path); }
+bool SaveScreenShot(const char* path) {
+    return SaveSurfacePng(DisplaySurface(), path);
+}
 
 }  // namespace platform

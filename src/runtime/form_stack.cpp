@@ -58,8 +58,10 @@ void AddHelpButton(FormLevel* level, Form* form) {
 
 void AllocateSavedLists(FormLevel* level) {
     level->savedCount = 0;
-    level->savedObjects = static_cast<ObjectRecord**>(calloc(MaxSavedBackgrounds, sizeof(ObjectRecord*)));
-    level->savedSurfaces = static_cast<SDL_Surface**>(calloc(MaxSavedBackgrounds, sizeof(SDL_Surface*)));
+    level->savedObjects =
+        static_cast<ObjectRecord**>(calloc(MaxSavedBackgrounds, sizeof(ObjectRecord*)));
+    level->savedSurfaces =
+        static_cast<SDL_Surface**>(calloc(MaxSavedBackgrounds, sizeof(SDL_Surface*)));
 }
 
 void DrawSkin(const Form* form) {
@@ -111,7 +113,8 @@ Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
         level->buttonCount = 0;
     } else {
         const int count = int(lastButtonId) - int(firstButtonId) + 1;
-        level->buttonCount = uint16_t(count < 0 ? 0 : (count > MaxCustomButtons ? MaxCustomButtons : count));
+        level->buttonCount =
+            uint16_t(count < 0 ? 0 : (count > MaxCustomButtons ? MaxCustomButtons : count));
     }
     AllocateSavedLists(level);
     level->buttons = static_cast<CustomButton*>(calloc(MaxCustomButtons, sizeof(CustomButton)));
@@ -122,7 +125,8 @@ Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
         if (GetObjectCount(form) == 0) break;
         const uint16_t index = GetObjectIndex(form, id);
         // A range id the form lacks gets no record rather than the form's first object.
-        level->buttons[i].record = GetObjectId(form, index) == id ? GetObjectRecord(form, index) : nullptr;
+        level->buttons[i].record =
+            GetObjectId(form, index) == id ? GetObjectRecord(form, index) : nullptr;
     }
     level->mode = FormModeBitmapButtons;
     level->form = form;
@@ -177,10 +181,9 @@ void DrawForm(uint16_t backgroundId) {
         screen::DrawHelpButton(level->helpObjectId, skin.ids[screen::SkinHelp]);
     }
     if (form->title) {
-        const SDL_Rect titleRect =
-            level->mode == FormModeBitmapButtons
-                ? SDL_Rect{0, 0, Uint16(form->width), 24}
-                : SDL_Rect{form->x, form->y, Uint16(form->width), 24};
+        const SDL_Rect titleRect = level->mode == FormModeBitmapButtons
+                                       ? SDL_Rect{0, 0, Uint16(form->width), 24}
+                                       : SDL_Rect{form->x, form->y, Uint16(form->width), 24};
         screen::DrawTextInRect(form->title, titleRect, screen::AlignCentreBoth, 0);
     }
 }

@@ -31,12 +31,12 @@ struct FormLevel {
     uint16_t helpObjectId;
     FormHandler userHandler;
     uint16_t savedCount;
-    ObjectRecord** savedObjects;   // MaxSavedBackgrounds entries
-    SDL_Surface** savedSurfaces;   // MaxSavedBackgrounds entries
+    ObjectRecord** savedObjects;  // MaxSavedBackgrounds entries
+    SDL_Surface** savedSurfaces;  // MaxSavedBackgrounds entries
     uint16_t buttonCount;
     uint16_t firstButtonId;
     uint16_t lastButtonId;
-    CustomButton* buttons;         // MaxCustomButtons entries
+    CustomButton* buttons;  // MaxCustomButtons entries
     bool penSeen;
     uint32_t openTicks;
 };

@@ -55,11 +55,15 @@ const char* BlockString(const AlertTexts& texts, int n) {
     return p < end ? p : "";
 }
 
-int RoundUpEven(int value) { return value + (value & 1); }
+int RoundUpEven(int value) {
+    return value + (value & 1);
+}
 
 }  // namespace
 
-const char* AlertMessageBuffer() { return messageBuffer; }
+const char* AlertMessageBuffer() {
+    return messageBuffer;
+}
 
 runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* type) {
     const AlertTexts& texts = TextsFor(alertId);
@@ -92,10 +96,9 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
                             int16_t(textWidth), int16_t(textHeight));
     int x = 20;
     for (int i = 0; i < texts.info.buttonCount; ++i) {
-        runtime::ControlRecord* button =
-            runtime::AddControlObject(form, uint16_t(AlertFirstButtonId + i), 0,
-                                      BlockString(texts, 2 + i), int16_t(x), int16_t(m - 20), 0,
-                                      TextButtonHeight);
+        runtime::ControlRecord* button = runtime::AddControlObject(
+            form, uint16_t(AlertFirstButtonId + i), 0, BlockString(texts, 2 + i), int16_t(x),
+            int16_t(m - 20), 0, TextButtonHeight);
         if (!button) break;
         SizeTextButton(form, button);
         x += button->width;
@@ -121,8 +124,8 @@ uint16_t ShowAlert(uint16_t alertId, const char* message, const char*, const cha
         runtime::Form* previous = runtime::ActivateForm(form);
         BeginScreenBatch();
         runtime::DrawForm(0);
-        DrawBitmapById(IconByType[type & 3], 20, int16_t((form->height - IconHeight) / 2),
-                       nullptr, nullptr, false);
+        DrawBitmapById(IconByType[type & 3], 20, int16_t((form->height - IconHeight) / 2), nullptr,
+                       nullptr, false);
         DrawTextInObject(messageBuffer, AlertMessageId, 1, 1);
         EndScreenBatch();
         result = runtime::RunForm(nullptr);

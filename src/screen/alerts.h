@@ -21,8 +21,7 @@ struct AlertInfo {
 };
 
 // Index of the chosen button (0 for the first). second and third are not used.
-uint16_t ShowAlert(uint16_t alertId, const char* message, const char* second,
-                   const char* third);
+uint16_t ShowAlert(uint16_t alertId, const char* message, const char* second, const char* third);
 // Builds form 9000 for the alert; type receives the alert's icon type.
 runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* type);
 

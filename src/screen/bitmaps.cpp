@@ -110,8 +110,7 @@ SDL_Surface* IndexBitmap(uint16_t id) {
     }
     int number = 0;
     if (sscanf(name, "%d", &number) != 1 || number < FirstCachedNumber ||
-        number >= FirstCachedNumber + BitmapCacheSlots || strchr(name, '/') ||
-        strchr(name, '\\')) {
+        number >= FirstCachedNumber + BitmapCacheSlots || strchr(name, '/') || strchr(name, '\\')) {
         fprintf(stderr, "Bitmap %u has an unusable file name \"%s\"\n", id, name);
         return nullptr;
     }
@@ -168,7 +167,8 @@ void DrawBitmapById(uint16_t id, int16_t x, int16_t y, int16_t* width, int16_t* 
         return;
     }
     if (Picture* picture = FindPicture(id)) {
-        if (!picture->image) picture->image = LoadImage(runtime::DataFilePath(picture->file).c_str());
+        if (!picture->image)
+            picture->image = LoadImage(runtime::DataFilePath(picture->file).c_str());
         BlitAt(picture->image, 0, 0);
         return;
     }
@@ -187,7 +187,9 @@ void DrawBitmapById(uint16_t id, int16_t x, int16_t y, int16_t* width, int16_t* 
     if (width) StoreSize(width, height, image->w, image->h);
 }
 
-void DrawBitmapAtOrigin(uint16_t id) { DrawBitmapById(id, 0, 0, nullptr, nullptr, false); }
+void DrawBitmapAtOrigin(uint16_t id) {
+    DrawBitmapById(id, 0, 0, nullptr, nullptr, false);
+}
 
 int GetBitmapSize(uint16_t id, int16_t* width, int16_t* height) {
     StoreSize(width, height, 0, 0);
@@ -200,7 +202,8 @@ int GetBitmapSize(uint16_t id, int16_t* width, int16_t* height) {
         return 1;
     }
     if (Picture* picture = FindPicture(id)) {
-        if (!picture->image) picture->image = LoadImage(runtime::DataFilePath(picture->file).c_str());
+        if (!picture->image)
+            picture->image = LoadImage(runtime::DataFilePath(picture->file).c_str());
         if (picture->image) StoreSize(width, height, picture->image->w, picture->image->h);
         return 1;
     }
@@ -223,12 +226,13 @@ void ReleaseImageMemory() {
 }
 
 bool HasFreeMemory(uint32_t threshold) {
-    const uint64_t available =
-        memoryProbe ? memoryProbe() : platform::AvailablePhysicalMemory();
+    const uint64_t available = memoryProbe ? memoryProbe() : platform::AvailablePhysicalMemory();
     return available >= threshold;
 }
 
-void SetMemoryProbe(uint64_t (*probe)()) { memoryProbe = probe; }
+void SetMemoryProbe(uint64_t (*probe)()) {
+    memoryProbe = probe;
+}
 
 void ReleaseAllBitmaps() {
     for (Sheet& sheet : sheets) ReleaseSheet(sheet);

@@ -73,8 +73,8 @@ void ShowBitmapButton(uint16_t controlId, bool pressed, bool draw) {
         runtime::ReportError("button outside the form's button range");
         return;
     }
-    const uint16_t face =
-        uint16_t(level->buttonBitmapBase + 2 * (controlId - level->firstButtonId) + (pressed ? 1 : 0));
+    const uint16_t face = uint16_t(level->buttonBitmapBase +
+                                   2 * (controlId - level->firstButtonId) + (pressed ? 1 : 0));
     DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
 }
 
@@ -110,13 +110,13 @@ void RenderTextButton(runtime::Form* form, runtime::ControlRecord* control, bool
     runtime::Rect formBounds = {0, 0, 0, 0};
     runtime::GetActiveFormBounds(formBounds);
     SetFillColour(TextButtonRest);
-    FillRectangle(SDL_Rect{formBounds.x, formBounds.y, Uint16(formBounds.width),
-                           Uint16(formBounds.height)});
+    FillRectangle(
+        SDL_Rect{formBounds.x, formBounds.y, Uint16(formBounds.width), Uint16(formBounds.height)});
     SetFillColour(pressed ? TextButtonPressed : TextButtonRest);
     FillRectangle(SDL_Rect{1, 1, Uint16(w - 2), Uint16(h - 2)});
 
-    SDL_Surface* faceImage =
-        LoadImage(runtime::DataFilePath(pressed ? TextButtonFacePressed : TextButtonFaceRest).c_str());
+    SDL_Surface* faceImage = LoadImage(
+        runtime::DataFilePath(pressed ? TextButtonFacePressed : TextButtonFaceRest).c_str());
     BlitPart(0, 0, uint16_t(w - 2), uint16_t(h - 2), 1, 1, faceImage);
     if (faceImage) SDL_FreeSurface(faceImage);
 

@@ -74,9 +74,8 @@ uint16_t TrackPen(runtime::ControlRecord* control, uint32_t pause, Look look) {
     return inside ? TrackSelected : TrackCancelled;
 }
 
-runtime::Event ControlEvent(uint32_t kind, bool penDown, int16_t x, int16_t y,
-                            uint16_t controlId, runtime::ControlRecord* control,
-                            uint32_t value) {
+runtime::Event ControlEvent(uint32_t kind, bool penDown, int16_t x, int16_t y, uint16_t controlId,
+                            runtime::ControlRecord* control, uint32_t value) {
     runtime::Event event = {};
     event.kind = kind;
     event.penDown = penDown ? 1 : 0;
@@ -90,7 +89,9 @@ runtime::Event ControlEvent(uint32_t kind, bool penDown, int16_t x, int16_t y,
 
 }  // namespace
 
-void SetSkin(const Skin& skin) { currentSkin = skin; }
+void SetSkin(const Skin& skin) {
+    currentSkin = skin;
+}
 
 void GetSkin(Skin* skin) {
     if (!skin) {
@@ -106,7 +107,9 @@ int32_t SetAutoSelectDelay(int32_t ms) {
     return previous;
 }
 
-int32_t GetAutoSelectDelay() { return autoSelectDelay; }
+int32_t GetAutoSelectDelay() {
+    return autoSelectDelay;
+}
 
 void SelectControl(runtime::ControlRecord* control) {
     if (!control) return;
@@ -119,8 +122,7 @@ void SelectControl(runtime::ControlRecord* control) {
     runtime::PostEvent(event);
 }
 
-uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId,
-                           uint16_t pressedId) {
+uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId, uint16_t pressedId) {
     const uint16_t result = TrackPen(control, 2, [&](bool pressed) {
         DrawBitmapById(pressed ? pressedId : restId, control->x, control->y, nullptr, nullptr,
                        true);
@@ -176,8 +178,8 @@ void DrawControlBitmap(runtime::ControlRecord* control, bool pressed, uint16_t r
         case 3:
         case 4:
         case 5:
-            DrawBitmapById(pressed ? pressedId : restId, control->x, control->y, nullptr,
-                           nullptr, true);
+            DrawBitmapById(pressed ? pressedId : restId, control->x, control->y, nullptr, nullptr,
+                           true);
             break;
         default:
             runtime::ReportError("unsupported control");

@@ -52,8 +52,7 @@ uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId, uin
 // when the result is TrackSelected, null otherwise.
 uint16_t TrackFileButton(uint16_t objectId, uint16_t restId, uint16_t pressedId,
                          runtime::ControlRecord** control);
-using TrackFeedback = void (*)(runtime::Form* form, runtime::ControlRecord* control,
-                               bool pressed);
+using TrackFeedback = void (*)(runtime::Form* form, runtime::ControlRecord* control, bool pressed);
 uint16_t TrackWithFeedback(runtime::ControlRecord* control, TrackFeedback feedback);
 
 void DrawControlBitmap(runtime::ControlRecord* control, bool pressed, uint16_t restId,

@@ -30,7 +30,9 @@ SDL_Surface* SetDrawTarget(SDL_Surface* surface) {
     return previous;
 }
 
-SDL_Surface* GetDrawTarget() { return drawTarget; }
+SDL_Surface* GetDrawTarget() {
+    return drawTarget;
+}
 
 void UpdateRegion(int x, int y, int width, int height) {
     if (!drawTarget) return;
@@ -57,14 +59,18 @@ void EndDrawBatch() {
     UpdateRegion(batchRect.x, batchRect.y, batchRect.w, batchRect.h);
 }
 
-void BeginScreenBatch() { BeginDrawBatch(SDL_Rect{0, 0, 240, 320}); }
+void BeginScreenBatch() {
+    BeginDrawBatch(SDL_Rect{0, 0, 240, 320});
+}
 
 void EndScreenBatch() {
     EndDrawBatch();
     UpdateScreen();
 }
 
-bool UpdatesDeferred() { return deferred; }
+bool UpdatesDeferred() {
+    return deferred;
+}
 
 void BlitAt(SDL_Surface* surface, int16_t x, int16_t y) {
     if (!surface || !drawTarget) return;
@@ -88,8 +94,7 @@ void BlitPart(int16_t sourceX, int16_t sourceY, uint16_t width, uint16_t height,
     BlitAndUpdate(surface, &source, x, y);
 }
 
-void CopyFromTarget(SDL_Surface* surface, int16_t x, int16_t y, uint16_t width,
-                    uint16_t height) {
+void CopyFromTarget(SDL_Surface* surface, int16_t x, int16_t y, uint16_t width, uint16_t height) {
     if (!surface || !drawTarget) return;
     SDL_Rect source = {x, y, width, height};
     SDL_Rect dest = {0, 0, 0, 0};
@@ -103,8 +108,8 @@ void RestoreRegion(SDL_Surface* surface, int16_t x, int16_t y) {
 }
 
 SDL_Surface* CreateSurface(int width, int height) {
-    SDL_Surface* plain = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF, 0xFF00,
-                                              0xFF0000, 0);
+    SDL_Surface* plain =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF, 0xFF00, 0xFF0000, 0);
     if (!plain) return nullptr;
     // Without a display there is no display format; the 32-bit surface serves.
     if (!SDL_GetVideoSurface()) return plain;
@@ -141,11 +146,21 @@ uint32_t ReadPixel(SDL_Surface* surface, int x, int y) {
     const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bpp;
     uint32_t value = 0;
     switch (bpp) {
-        case 1: value = p[0]; break;
-        case 2: value = *reinterpret_cast<const Uint16*>(p); break;
-        case 3: value = p[0] + p[1] * 256u + p[2] * 65536u; break;
-        case 4: value = *reinterpret_cast<const Uint32*>(p); break;
-        default: value = 0; break;
+        case 1:
+            value = p[0];
+            break;
+        case 2:
+            value = *reinterpret_cast<const Uint16*>(p);
+            break;
+        case 3:
+            value = p[0] + p[1] * 256u + p[2] * 65536u;
+            break;
+        case 4:
+            value = *reinterpret_cast<const Uint32*>(p);
+            break;
+        default:
+            value = 0;
+            break;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return value;

@@ -38,8 +38,7 @@ void BlitFrame(const FrameRect& frame, int16_t x, int16_t y, SDL_Surface* sheet)
 void BlitPart(int16_t sourceX, int16_t sourceY, uint16_t width, uint16_t height, int16_t x,
               int16_t y, SDL_Surface* surface);
 // Copies the draw target's rectangle to (0, 0) of the surface; no display update.
-void CopyFromTarget(SDL_Surface* surface, int16_t x, int16_t y, uint16_t width,
-                    uint16_t height);
+void CopyFromTarget(SDL_Surface* surface, int16_t x, int16_t y, uint16_t width, uint16_t height);
 // BlitAt, then releases the surface.
 void RestoreRegion(SDL_Surface* surface, int16_t x, int16_t y);
 

@@ -14,8 +14,8 @@ namespace screen {
 
 void Descramble(uint8_t* data, size_t length, long position) {
     if (!data || position < 0 || position > ScrambleLength) return;
-    const long end = position + long(length) < ScrambleLength ? position + long(length)
-                                                              : ScrambleLength;
+    const long end =
+        position + long(length) < ScrambleLength ? position + long(length) : ScrambleLength;
     for (long k = position; k < end; ++k) data[k - position] ^= ScrambleTable[size_t(k)];
 }
 
@@ -101,8 +101,7 @@ void DecodeSteps(DecodeState& state) {
     if (key != -1) {
         if (colourType != PNG_COLOR_TYPE_PALETTE) {
             key = transColour ? int(SDL_MapRGB(state.surface->format, transColour->red & 0xFF,
-                                               transColour->green & 0xFF,
-                                               transColour->blue & 0xFF))
+                                               transColour->green & 0xFF, transColour->blue & 0xFF))
                               : 0;
         }
         SDL_SetColorKey(state.surface, SDL_SRCCOLORKEY, Uint32(key));
@@ -185,7 +184,9 @@ SDL_Surface* LoadImage(const char* path) {
 
 namespace {
 
-int16_t ReadInt16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+int16_t ReadInt16(const uint8_t* p) {
+    return int16_t(p[0] | (p[1] << 8));
+}
 
 bool ReadRecord(FILE* file, FrameRect& rect) {
     uint8_t bytes[8];

@@ -36,7 +36,9 @@ uint16_t GlyphWidth(const BitmapFont* font, uint8_t c) {
     return glyph ? uint16_t(glyph->w & 0xFF) : 0;
 }
 
-uint16_t NextTabStop(uint16_t width) { return uint16_t(width - width % TabWidth + TabWidth); }
+uint16_t NextTabStop(uint16_t width) {
+    return uint16_t(width - width % TabWidth + TabWidth);
+}
 
 }  // namespace
 
@@ -77,9 +79,13 @@ int16_t SelectFont(int16_t) {
     return previous;
 }
 
-const BitmapFont* CurrentFont() { return Font(); }
+const BitmapFont* CurrentFont() {
+    return Font();
+}
 
-uint16_t CharWidth(uint8_t c) { return GlyphWidth(Font(), c); }
+uint16_t CharWidth(uint8_t c) {
+    return GlyphWidth(Font(), c);
+}
 
 uint16_t TextWidth(const char* text, int length) {
     if (!text) return 0;
@@ -113,8 +119,8 @@ uint16_t FitCharsAsLaidOut(const char* text, uint16_t width) {
                 return position;
             }
             lastBreak = position;
-            lineWidth = (c == '\t') ? NextTabStop(lineWidth)
-                                    : uint16_t(lineWidth + GlyphWidth(font, c));
+            lineWidth =
+                (c == '\t') ? NextTabStop(lineWidth) : uint16_t(lineWidth + GlyphWidth(font, c));
         } else if (c == '\n') {
             if (lineWidth <= width || position < 2 || text[position - 2] == ' ') return position;
             return lastBreak;

@@ -1,8 +1,9 @@
 // Alerts: geometry from the message, answers by tapping, and the screen and skin put
 // back exactly.
-#include <gtest/gtest.h>
+#include "screen/alerts.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -13,7 +14,6 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
-#include "screen/alerts.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
@@ -27,7 +27,8 @@ protected:
     void TearDown() override { screen_test::ResetState(); }
 };
 
-const char* const FiveLines = "WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW";
+const char* const FiveLines =
+    "WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW WWWWWWWWWWWWWWWW";
 
 TEST_F(AlertsTest, GeometryFollowsTheMessage) {
     struct Case {
@@ -104,7 +105,8 @@ TEST_F(AlertsTest, TappedAnswerComesBackAndTheScreenIsPutBack) {
 
         runtime::Form* alert = screen::BuildAlertForm(1200, message, nullptr);
         const int buttonX = 20, buttonY = alert->y + alert->height - 20;
-        const std::string shot = screen_test::TestOutputPath(std::string("alert-1200-") + a.name + ".png");
+        const std::string shot =
+            screen_test::TestOutputPath(std::string("alert-1200-") + a.name + ".png");
         const std::string script = "wait 100\nshot " + shot + "\ntap " +
                                    std::to_string(buttonX + a.tapX) + " " +
                                    std::to_string(buttonY + 5) + "\nwait 50\n";
@@ -138,17 +140,22 @@ TEST_F(AlertsTest, AlertIsDrawnUnderItsSkin) {
     screen_test::FillScreen({0, 0, 0});
     platform::StartScriptFromText("wait 50\nquit\n");
     // Seen by the shot of the run above; here the parts are checked while it is open.
-    runtime::Form* form = screen::BuildAlertForm(1100, "Please, enter name for each player", nullptr);
+    runtime::Form* form =
+        screen::BuildAlertForm(1100, "Please, enter name for each player", nullptr);
     runtime::OpenPlainForm(form);
     runtime::ActivateForm(form);
     screen::SetSkin(screen::AlertSkin);
     runtime::DrawForm(0);
     const int top = form->y;
-    EXPECT_EQ(screen_test::ScreenPixel(100, top + 10), screen_test::IndexColour(33)) << "background 2036";
-    EXPECT_EQ(screen_test::ScreenPixel(100, 319), screen_test::IndexColour(32)) << "bottom bar 2035";
-    EXPECT_EQ(screen_test::ScreenPixel(0, top + 50), screen_test::IndexColour(31)) << "left bar 2030";
+    EXPECT_EQ(screen_test::ScreenPixel(100, top + 10), screen_test::IndexColour(33))
+        << "background 2036";
+    EXPECT_EQ(screen_test::ScreenPixel(100, 319), screen_test::IndexColour(32))
+        << "bottom bar 2035";
+    EXPECT_EQ(screen_test::ScreenPixel(0, top + 50), screen_test::IndexColour(31))
+        << "left bar 2030";
     EXPECT_EQ(screen_test::ScreenPixel(239, top + 50), screen_test::IndexColour(31)) << "right bar";
-    EXPECT_EQ(screen_test::ScreenPixel(100, top - 1), (screen_test::Rgb{0, 0, 0})) << "above the form";
+    EXPECT_EQ(screen_test::ScreenPixel(100, top - 1), (screen_test::Rgb{0, 0, 0}))
+        << "above the form";
     runtime::CloseForm(nullptr);
 }
 

@@ -1,5 +1,7 @@
 // Bitmaps by id: which file serves an id, the animation sheets' releases and trace,
 // relative drawing, sizes, and releasing on low memory.
+#include "screen/bitmaps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "platform/device_root.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
-#include "screen/bitmaps.h"
 #include "screen/fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(BitmapsTest, SheetIdsDrawTheirFrameWhateverTheAbsoluteFlag) {
         int imageFile;
         int frame;
     };
-    const Case cases[] = {{2058, 1, 7}, {2151, 3, 0}, {2211, 3, 60}, {2003, 5, 2},
+    const Case cases[] = {{2058, 1, 7}, {2151, 3, 0},  {2211, 3, 60}, {2003, 5, 2},
                           {2150, 9, 4}, {2130, 11, 2}, {2017, 13, 8}, {3100, 19, 16}};
     for (const Case& c : cases) {
         for (bool absolute : {false, true}) {
@@ -126,10 +127,10 @@ TEST_F(BitmapsTest, UnusableIdsDrawNothingAndSayOnce) {
     };
     const Case cases[] = {
         {4444, "not in the bitmap index"},
-        {5000, "unusable file name"},  // "7": below 27
-        {5001, "unusable file name"},  // "200": beyond the cache
-        {5002, "unusable file name"},  // "../27": a path, not a data file
-        {5003, "Couldn't load"},       // named, but the file is missing
+        {5000, "unusable file name"},         // "7": below 27
+        {5001, "unusable file name"},         // "200": beyond the cache
+        {5002, "unusable file name"},         // "../27": a path, not a data file
+        {5003, "Couldn't load"},              // named, but the file is missing
         {3125, "missing from data file 18"},  // the table ends before this id
     };
     for (const Case& c : cases) {
@@ -149,8 +150,12 @@ TEST_F(BitmapsTest, UnusableIdsDrawNothingAndSayOnce) {
     EXPECT_EQ(ScreenPixel(0, 0), SheetColour(19, 39));
 }
 
-uint64_t plenty() { return 1ull << 40; }
-uint64_t scarce() { return 1000; }
+uint64_t plenty() {
+    return 1ull << 40;
+}
+uint64_t scarce() {
+    return 1000;
+}
 
 TEST_F(BitmapsTest, ReleaseImageMemoryGoesSheetBySheetThenTheCache) {
     // Only the sheets of 2146.. and 3084.. loaded; memory is plentiful after one release.
@@ -172,7 +177,8 @@ TEST_F(BitmapsTest, ReleaseImageMemoryGoesSheetBySheetThenTheCache) {
     const uint64_t before = screen::LoadedImageBytes();
     screen::SetMemoryProbe(scarce);
     screen::ReleaseImageMemory();
-    for (uint16_t id : {2151, 2146, 2128, 2009, 3084}) EXPECT_FALSE(screen::IsSheetLoaded(id)) << id;
+    for (uint16_t id : {2151, 2146, 2128, 2009, 3084})
+        EXPECT_FALSE(screen::IsSheetLoaded(id)) << id;
     for (uint16_t id : {2058, 2002, 2018}) EXPECT_TRUE(screen::IsSheetLoaded(id)) << id;
     EXPECT_LT(screen::LoadedImageBytes(), before);
     const uint64_t kept = screen::LoadedImageBytes();

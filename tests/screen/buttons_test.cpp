@@ -1,11 +1,12 @@
 // Form buttons: the background under a button is saved once per level and put back on
 // hiding; text buttons are sized from their labels and composed off screen.
+#include "screen/buttons.h"
+
 #include <gtest/gtest.h>
 
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
 #include "screen/alerts.h"
-#include "screen/buttons.h"
 #include "screen/fixture.h"
 #include "screen/text.h"
 
@@ -86,7 +87,8 @@ TEST_F(ButtonsTest, TextButtonsAreFramedFacesWithTheirLabel) {
     screen::RenderTextButton(form, ok, false);
     const auto rest = labelLeft();
     EXPECT_EQ(ScreenPixel(x + 1, y + 1), (Rgb{240, 230, 180})) << "face 69";
-    EXPECT_EQ(ScreenPixel(x + 4, y + 1), (Rgb{255, 220, 83})) << "magenta of the face shows the fill";
+    EXPECT_EQ(ScreenPixel(x + 4, y + 1), (Rgb{255, 220, 83}))
+        << "magenta of the face shows the fill";
 
     screen::RenderTextButton(form, ok, true);
     const auto pressed = labelLeft();

@@ -1,5 +1,7 @@
 // Controls: every tracking result with a scripted stylus, the looks drawn on the way,
 // and the events bitmap controls queue.
+#include "screen/controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "platform/script.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
-#include "screen/controls.h"
 #include "screen/fixture.h"
 
 namespace {
@@ -73,10 +74,15 @@ TEST_F(ControlsTest, TrackBitmapButtonAnswersEveryWayThePenCanGo) {
     };
     const Case cases[] = {
         {"out and back in, released inside",
-         "down 30 50\nwait 20\nmove 150 150\nwait 20\nmove 30 50\nwait 20\nup\n", true,
-         screen::TrackSelected, {MenuPressed, MenuRest, MenuPressed, MenuRest}},
-        {"released outside", "down 30 50\nwait 20\nmove 150 150\nwait 20\nup\n", true,
-         screen::TrackCancelled, {MenuPressed, MenuRest}},
+         "down 30 50\nwait 20\nmove 150 150\nwait 20\nmove 30 50\nwait 20\nup\n",
+         true,
+         screen::TrackSelected,
+         {MenuPressed, MenuRest, MenuPressed, MenuRest}},
+        {"released outside",
+         "down 30 50\nwait 20\nmove 150 150\nwait 20\nup\n",
+         true,
+         screen::TrackCancelled,
+         {MenuPressed, MenuRest}},
         {"down outside", "down 150 150\nwait 20\nup\n", true, screen::TrackNotTaken, {}},
         {"pen not down", "", true, screen::TrackNotTaken, {}},
         {"not usable", "down 30 50\nwait 20\nup\n", false, screen::TrackNotTaken, {}},
@@ -111,12 +117,15 @@ TEST_F(ControlsTest, TrackFileButtonHandsBackTheControlOnlyWhenSelected) {
 }
 
 std::vector<int> feedback;
-void Feedback(runtime::Form*, runtime::ControlRecord*, bool pressed) { feedback.push_back(pressed); }
+void Feedback(runtime::Form*, runtime::ControlRecord*, bool pressed) {
+    feedback.push_back(pressed);
+}
 
 TEST_F(ControlsTest, TrackWithFeedbackReportsEachCrossingAndTheRelease) {
     runtime::ControlRecord* control = Open(1400, 1402);  // (20, 70)
     feedback.clear();
-    platform::StartScriptFromText("down 25 75\nwait 10\nmove 100 75\nwait 10\nmove 25 75\nwait 10\nup\n");
+    platform::StartScriptFromText(
+        "down 25 75\nwait 10\nmove 100 75\nwait 10\nmove 25 75\nwait 10\nup\n");
     EXPECT_EQ(screen::TrackWithFeedback(control, Feedback), screen::TrackSelected);
     EXPECT_EQ(feedback, (std::vector<int>{1, 0, 1, 0}));
     feedback.clear();

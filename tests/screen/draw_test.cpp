@@ -1,10 +1,11 @@
 // The drawing layer: update clipping, batch deferral, merged updates, colours, pixels.
+#include "screen/draw.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/display.h"
-#include "screen/draw.h"
 #include "screen/fixture.h"
 #include "screen/image.h"
 
@@ -20,7 +21,9 @@ std::ostream& operator<<(std::ostream& out, const Request& r) {
     return out << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
 }
 std::vector<Request> requests;
-void Observe(int x, int y, int w, int h) { requests.push_back({x, y, w, h}); }
+void Observe(int x, int y, int w, int h) {
+    requests.push_back({x, y, w, h});
+}
 
 class DrawTest : public ::testing::Test {
 protected:
@@ -42,8 +45,8 @@ TEST_F(DrawTest, UpdateRegionClipsOnlyAsSpecified) {
         Request in, out;
     };
     const Case cases[] = {
-        {{-5, 0, 20, 10}, {0, 0, 20, 10}},     // x moves to 0, width kept
-        {{230, 0, 20, 10}, {230, 0, 10, 10}},  // width cut at the right edge
+        {{-5, 0, 20, 10}, {0, 0, 20, 10}},       // x moves to 0, width kept
+        {{230, 0, 20, 10}, {230, 0, 10, 10}},    // width cut at the right edge
         {{10, -7, 20, 400}, {10, -7, 20, 400}},  // y and height pass unchanged
         {{0, 0, 240, 320}, {0, 0, 240, 320}},
     };

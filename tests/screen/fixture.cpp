@@ -138,10 +138,10 @@ void WriteData() {
         int w, h;
     };
     const IndexPicture pictures[] = {
-        {2021, "27", 30, 30}, {2022, "28", 30, 30}, {2023, "29", 30, 30}, {2024, "30", 30, 30},
+        {2021, "27", 30, 30}, {2022, "28", 30, 30}, {2023, "29", 30, 30},   {2024, "30", 30, 30},
         {2030, "31", 4, 100}, {2035, "32", 240, 6}, {2036, "33", 240, 200}, {2037, "34", 20, 20},
-        {2038, "35", 20, 20}, {2045, "36", 40, 20}, {2046, "37", 40, 20}, {2047, "38", 40, 20},
-        {2048, "39", 40, 20}, {2039, "40", 40, 20}, {2040, "41", 40, 20}, {4000, "42", 30, 20},
+        {2038, "35", 20, 20}, {2045, "36", 40, 20}, {2046, "37", 40, 20},   {2047, "38", 40, 20},
+        {2048, "39", 40, 20}, {2039, "40", 40, 20}, {2040, "41", 40, 20},   {4000, "42", 30, 20},
     };
     std::vector<std::pair<uint16_t, std::string>> index;
     for (const IndexPicture& p : pictures) {
@@ -161,10 +161,20 @@ void WriteData() {
     TestForm menu = {1400, 0, 0, 240, 320, 1400, 0, {}};
     for (int i = 0; i < 7; ++i) menu.objects.push_back(button(uint16_t(1401 + i), 20, 40 + 30 * i));
     forms.push_back(menu);
-    forms.push_back({1500, 0, 0, 240, 320, 1500, 5, {button(1513, 20, 100), button(1514, 100, 100)}});
-    forms.push_back({4000, 0, 0, 240, 320, 4000, 0,
-                     {button(4001, 10, 10, 1), button(4002, 60, 10, 5), button(4003, 110, 10, 2),
-                      button(4004, 160, 10, 0), {0, 4005, 10, 100, 100, 20, 1, 0},
+    forms.push_back(
+        {1500, 0, 0, 240, 320, 1500, 5, {button(1513, 20, 100), button(1514, 100, 100)}});
+    forms.push_back({4000,
+                     0,
+                     0,
+                     240,
+                     320,
+                     4000,
+                     0,
+                     {button(4001, 10, 10, 1),
+                      button(4002, 60, 10, 5),
+                      button(4003, 110, 10, 2),
+                      button(4004, 160, 10, 0),
+                      {0, 4005, 10, 100, 100, 20, 1, 0},
                       button(4006, 10, 150, 0, 0)}});
     forms.push_back({4100, 0, 200, 240, 120, 4100, 0, {button(4101, 20, 220)}});
     forms.push_back({4200, 0, 0, 240, 320, 4200, 0, {button(4201, 10, 10)}});
@@ -186,19 +196,23 @@ Rgb SheetColour(int sheetFile, int frame) {
     return Rgb{uint8_t(40 + sheetFile * 9), uint8_t(10 + frame * 4), uint8_t(200 - frame * 3)};
 }
 
-Rgb IndexColour(int number) { return Rgb{uint8_t(number * 5), 60, uint8_t(250 - number * 2)}; }
+Rgb IndexColour(int number) {
+    return Rgb{uint8_t(number * 5), 60, uint8_t(250 - number * 2)};
+}
 
-std::vector<uint8_t> EncodeRgbPng(int width, int height, const std::function<Rgb(int, int)>& pixel) {
-    return Encode(width, height, PNG_COLOR_TYPE_RGB, nullptr,
-                  [&](int y, std::vector<uint8_t>& row) {
-                      for (int x = 0; x < width; ++x) {
-                          const Rgb c = pixel(x, y);
-                          row[size_t(x) * 3] = c.r;
-                          row[size_t(x) * 3 + 1] = c.g;
-                          row[size_t(x) * 3 + 2] = c.b;
-                      }
-                  },
-                  width * 3);
+std::vector<uint8_t> EncodeRgbPng(int width, int height,
+                                  const std::function<Rgb(int, int)>& pixel) {
+    return Encode(
+        width, height, PNG_COLOR_TYPE_RGB, nullptr,
+        [&](int y, std::vector<uint8_t>& row) {
+            for (int x = 0; x < width; ++x) {
+                const Rgb c = pixel(x, y);
+                row[size_t(x) * 3] = c.r;
+                row[size_t(x) * 3 + 1] = c.g;
+                row[size_t(x) * 3 + 2] = c.b;
+            }
+        },
+        width * 3);
 }
 
 std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<Rgb>& palette,
@@ -211,7 +225,8 @@ std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<R
             for (const Rgb& c : palette) entries.push_back({c.r, c.g, c.b});
             png_set_PLTE(png, info, entries.data(), int(entries.size()));
             if (!trns.empty()) {
-                png_set_tRNS(png, info, const_cast<png_bytep>(trns.data()), int(trns.size()), nullptr);
+                png_set_tRNS(png, info, const_cast<png_bytep>(trns.data()), int(trns.size()),
+                             nullptr);
             }
         },
         [&](int y, std::vector<uint8_t>& row) {
@@ -220,12 +235,14 @@ std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<R
         width);
 }
 
-std::vector<uint8_t> EncodeGreyPng(int width, int height, const std::function<uint8_t(int, int)>& grey) {
-    return Encode(width, height, PNG_COLOR_TYPE_GRAY, nullptr,
-                  [&](int y, std::vector<uint8_t>& row) {
-                      for (int x = 0; x < width; ++x) row[size_t(x)] = grey(x, y);
-                  },
-                  width);
+std::vector<uint8_t> EncodeGreyPng(int width, int height,
+                                   const std::function<uint8_t(int, int)>& grey) {
+    return Encode(
+        width, height, PNG_COLOR_TYPE_GRAY, nullptr,
+        [&](int y, std::vector<uint8_t>& row) {
+            for (int x = 0; x < width; ++x) row[size_t(x)] = grey(x, y);
+        },
+        width);
 }
 
 void Scramble(std::vector<uint8_t>& bytes) {
@@ -304,7 +321,8 @@ std::vector<uint8_t> EncodeFormFile(const std::vector<TestForm>& forms) {
     return out;
 }
 
-std::vector<uint8_t> EncodeBitmapIndex(const std::vector<std::pair<uint16_t, std::string>>& entries) {
+std::vector<uint8_t> EncodeBitmapIndex(
+    const std::vector<std::pair<uint16_t, std::string>>& entries) {
     std::vector<uint8_t> out;
     Put16(out, uint16_t(entries.size()));
     for (const auto& [id, name] : entries) {
@@ -343,8 +361,12 @@ void Environment::Ensure() {
     screen::SelectFont(0);
 }
 
-const std::string& Environment::DataDir() { return dataDir; }
-const std::string& Environment::Root() { return rootDir; }
+const std::string& Environment::DataDir() {
+    return dataDir;
+}
+const std::string& Environment::Root() {
+    return rootDir;
+}
 
 void ResetState() {
     Environment::Ensure();
@@ -369,7 +391,9 @@ Rgb PixelAt(SDL_Surface* surface, int x, int y) {
     return c;
 }
 
-Rgb ScreenPixel(int x, int y) { return PixelAt(platform::DisplaySurface(), x, y); }
+Rgb ScreenPixel(int x, int y) {
+    return PixelAt(platform::DisplaySurface(), x, y);
+}
 
 void FillScreen(Rgb colour) {
     SDL_Surface* screen = platform::DisplaySurface();

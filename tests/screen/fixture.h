@@ -28,7 +28,8 @@ std::vector<uint8_t> EncodeRgbPng(int width, int height, const std::function<Rgb
 std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<Rgb>& palette,
                                       const std::vector<uint8_t>& trns,
                                       const std::function<uint8_t(int, int)>& index);
-std::vector<uint8_t> EncodeGreyPng(int width, int height, const std::function<uint8_t(int, int)>& grey);
+std::vector<uint8_t> EncodeGreyPng(int width, int height,
+                                   const std::function<uint8_t(int, int)>& grey);
 
 // XORs the first bytes with the scramble table, as the data files store them.
 void Scramble(std::vector<uint8_t>& bytes);
@@ -53,7 +54,8 @@ struct TestForm {
     std::vector<TestObject> objects;
 };
 std::vector<uint8_t> EncodeFormFile(const std::vector<TestForm>& forms);
-std::vector<uint8_t> EncodeBitmapIndex(const std::vector<std::pair<uint16_t, std::string>>& entries);
+std::vector<uint8_t> EncodeBitmapIndex(
+    const std::vector<std::pair<uint16_t, std::string>>& entries);
 
 // Colours of the test data: frame i of a sheet, an index picture, the two pictures.
 Rgb SheetColour(int sheetFile, int frame);

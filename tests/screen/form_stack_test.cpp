@@ -1,14 +1,14 @@
 // The form stack and modal loop: how forms end, nested forms on a stop request, the
 // auto-select, the help button, and what closing leaves active.
-#include <gtest/gtest.h>
+#include "runtime/form_stack.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/script.h"
 #include "runtime/event_queue.h"
-#include "runtime/form_stack.h"
 #include "runtime/forms.h"
 #include "screen/controls.h"
 #include "screen/fixture.h"
@@ -113,7 +113,8 @@ TEST_F(FormStackTest, StopRequestEndsEveryLevelAndStaysQueued) {
 uint32_t endAfter = 0;
 bool EndLater(runtime::Event& event) {
     Note(outer, event);
-    if (event.kind == runtime::EvNone && runtime::Ticks() - runtime::TopFormLevel()->openTicks > endAfter) {
+    if (event.kind == runtime::EvNone &&
+        runtime::Ticks() - runtime::TopFormLevel()->openTicks > endAfter) {
         runtime::PostEventKind(runtime::EvFormExit);
     }
     return false;
@@ -127,8 +128,8 @@ TEST_F(FormStackTest, LoneButtonSelectsItselfAfterTheDelay) {
         int selects;
     };
     const Case cases[] = {
-        {4200, "", 4201, 1},                      // one button: selected by itself
-        {4300, "", 4300, 0},                      // two: nothing, and only tried once
+        {4200, "", 4201, 1},                         // one button: selected by itself
+        {4300, "", 4300, 0},                         // two: nothing, and only tried once
         {4200, "wait 500\ntap 200 300\n", 4200, 0},  // the pen came first
     };
     for (const Case& c : cases) {

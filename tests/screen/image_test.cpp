@@ -1,5 +1,7 @@
 // Image files: descrambling at the table's boundary, palettes and transparency, the error
 // lines, and frame tables read robustly.
+#include "screen/image.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "screen/fixture.h"
-#include "screen/image.h"
 #include "screen/scramble_table.h"
 
 namespace {
@@ -29,8 +30,8 @@ TEST_F(ImageTest, DescrambleTouchesOnlyBytesBelowTheTableLength) {
         size_t changed;  // leading bytes of the buffer that change
     };
     const Case cases[] = {
-        {0, 10, 10},   {700, 100, 48}, {740, 8, 8}, {747, 4, 1},
-        {748, 16, 0},  {749, 16, 0},   {0, 748, 748}, {5000, 8, 0},
+        {0, 10, 10},  {700, 100, 48}, {740, 8, 8},   {747, 4, 1},
+        {748, 16, 0}, {749, 16, 0},   {0, 748, 748}, {5000, 8, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> buffer(c.length, 0);
@@ -60,8 +61,8 @@ TEST_F(ImageTest, ScrambledFilesOfAnyLengthDecodeExactly) {
             pixels.push_back(c.noisy ? Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())}
                                      : Rgb{uint8_t(i * 30), 40, 90});
         }
-        std::vector<uint8_t> png =
-            screen_test::EncodeRgbPng(c.w, c.h, [&](int x, int y) { return pixels[size_t(y * c.w + x)]; });
+        std::vector<uint8_t> png = screen_test::EncodeRgbPng(
+            c.w, c.h, [&](int x, int y) { return pixels[size_t(y * c.w + x)]; });
         if (c.noisy) {
             ASSERT_GT(png.size(), 748u * 4);
         } else {
@@ -82,7 +83,9 @@ TEST_F(ImageTest, ScrambledFilesOfAnyLengthDecodeExactly) {
 }
 
 TEST_F(ImageTest, UnscrambledPngIsNotAnImage) {
-    std::vector<uint8_t> png = screen_test::EncodeRgbPng(4, 4, [](int, int) { return Rgb{1, 2, 3}; });
+    std::vector<uint8_t> png = screen_test::EncodeRgbPng(4, 4, [](int, int) {
+        return Rgb{1, 2, 3};
+    });
     screen_test::WriteBytes(Path("plain"), png);
     testing::internal::CaptureStderr();
     EXPECT_EQ(screen::LoadImage(Path("plain").c_str()), nullptr);
@@ -95,9 +98,9 @@ TEST_F(ImageTest, PaletteTransparencyChoosesAKeyOrExpands) {
     auto index = [](int x, int) { return uint8_t(x % 3); };
     struct Case {
         std::vector<uint8_t> trns;
-        bool keyed;      // decoded as 8-bit with a colour key
+        bool keyed;  // decoded as 8-bit with a colour key
         uint32_t key;
-        bool expanded;   // decoded to full colour instead
+        bool expanded;  // decoded to full colour instead
     };
     const Case cases[] = {
         {{255, 0, 255}, true, 1, false},  // one fully transparent entry: its index
@@ -109,7 +112,8 @@ TEST_F(ImageTest, PaletteTransparencyChoosesAKeyOrExpands) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "palette" + std::to_string(n++);
-        screen_test::WriteScrambled(Path(name), screen_test::EncodePalettePng(6, 2, palette, c.trns, index));
+        screen_test::WriteScrambled(Path(name),
+                                    screen_test::EncodePalettePng(6, 2, palette, c.trns, index));
         SDL_RWops* stream = SDL_RWFromFile(Path(name).c_str(), "rb");
         SDL_Surface* decoded = screen::DecodePng(stream);
         SDL_RWclose(stream);
@@ -132,9 +136,8 @@ TEST_F(ImageTest, PaletteTransparencyChoosesAKeyOrExpands) {
 }
 
 TEST_F(ImageTest, GreyImagesGetAGreyRamp) {
-    screen_test::WriteScrambled(Path("grey"), screen_test::EncodeGreyPng(4, 1, [](int x, int) {
-                                    return uint8_t(x * 80);
-                                }));
+    screen_test::WriteScrambled(
+        Path("grey"), screen_test::EncodeGreyPng(4, 1, [](int x, int) { return uint8_t(x * 80); }));
     SDL_Surface* image = screen::LoadImage(Path("grey").c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(screen_test::PixelAt(image, 3, 0), (Rgb{240, 240, 240}));
@@ -189,12 +192,10 @@ TEST_F(ImageTest, FrameTablesHoldOnlyTheRecordsPresent) {
         return out;
     };
     const Case cases[] = {
-        {"whole", table(3, 3, 0), 3},
-        {"short", table(3, 2, 5), 2},     // count says 3, two records and a piece
-        {"longer", table(2, 3, 0), 2},    // only as many as the count says
-        {"negative", table(-4, 3, 0), 0},
-        {"one-byte", {0x03}, 0},
-        {"empty", {}, 0},
+        {"whole", table(3, 3, 0), 3},     {"short", table(3, 2, 5), 2},  // count says 3, two
+                                                                         // records and a piece
+        {"longer", table(2, 3, 0), 2},  // only as many as the count says
+        {"negative", table(-4, 3, 0), 0}, {"one-byte", {0x03}, 0},      {"empty", {}, 0},
     };
     for (const Case& c : cases) {
         screen_test::WriteBytes(Path(c.name), c.bytes);

@@ -1,4 +1,6 @@
 // The bitmap font: line breaking, line counts and aligned drawing.
+#include "screen/text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "runtime/forms.h"
 #include "screen/draw.h"
 #include "screen/fixture.h"
-#include "screen/text.h"
 
 namespace {
 
@@ -74,12 +75,14 @@ TEST_F(TextTest, FitCharsBreaksWhereTheNextLineStarts) {
         {"abcdefgh", 20, 3},  // no blank: break before the character that overflows
         {"ab\n", 30, 3},      // the line takes its line feed
         {"ab\ncd", 30, 3},
-        {"ab  cd", 12, 4},    // full at a blank with no earlier break: the blanks are skipped
+        {"ab  cd", 12, 4},  // full at a blank with no earlier break: the blanks are skipped
         {"abc ", 18, 4},
         {"", 10, 0},
-        {"\x01" "ab", 50, 1},  // a character wider than the whole width still moves on
+        {"\x01"
+         "ab",
+         50, 1},  // a character wider than the whole width still moves on
         {"a\x01", 50, 1},
-        {"ab\tc", 12, 3},      // a tab that reaches the width breaks after it
+        {"ab\tc", 12, 3},  // a tab that reaches the width breaks after it
     };
     for (const Case& c : cases) {
         EXPECT_EQ(screen::FitChars(c.text, c.width), c.expected)
@@ -172,7 +175,8 @@ TEST_F(TextTest, NumbersAndTextGoIntoTheObjectsBounds) {
     EXPECT_EQ(span.right, 199);
     // The object's height grows by 30 for text: lines start at 10, 22, 34, 46 and 58,
     // all above 10 + 20 + 30.
-    EXPECT_EQ(screen::DrawTextInObject("aaaaaa aaaaaa aaaaaa aaaaaa aaaaaa aaaaaa", 4004, 1, 0), 60);
+    EXPECT_EQ(screen::DrawTextInObject("aaaaaa aaaaaa aaaaaa aaaaaa aaaaaa aaaaaa", 4004, 1, 0),
+              60);
     runtime::ClearActiveForm();
     EXPECT_EQ(screen::DrawTextInObject("x", 4004, 1, 0), 0);
 }

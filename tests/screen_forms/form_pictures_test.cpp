@@ -1,8 +1,7 @@
 // Every screen of the form switch drawn from the built data files (background, skin,
 // buttons), written as pictures; and an alert over the main menu, answered.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -32,10 +31,14 @@ struct Screen {
 
 // The ranges the form switch opens each screen with.
 const Screen screens[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122}, {1100, 0, 0, 0, 0, 2007},
-    {1200, 1201, 1212, 2151, 2174, 2018}, {1300, 1302, 1303, 2045, 2048, 2018},
-    {1400, 1401, 1407, 2128, 2141, 2018}, {1500, 1513, 1514, 2146, 2149, 2018},
-    {1600, 0, 0, 0, 0, 2018},             {1700, 0, 0, 0, 0, 0},
+    {1000, 1006, 1027, 3084, 3127, 2122},
+    {1100, 0, 0, 0, 0, 2007},
+    {1200, 1201, 1212, 2151, 2174, 2018},
+    {1300, 1302, 1303, 2045, 2048, 2018},
+    {1400, 1401, 1407, 2128, 2141, 2018},
+    {1500, 1513, 1514, 2146, 2149, 2018},
+    {1600, 0, 0, 0, 0, 2018},
+    {1700, 0, 0, 0, 0, 0},
     {1800, 1801, 1803, 2009, 2014, 2018},
 };
 
@@ -77,7 +80,8 @@ TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors, "") << "every picture of the screen is in the data";
         platform::PresentUpdates();
-        EXPECT_TRUE(platform::SaveScreenShot(OutputPath("form-" + std::to_string(s.id) + ".png").c_str()));
+        EXPECT_TRUE(
+            platform::SaveScreenShot(OutputPath("form-" + std::to_string(s.id) + ".png").c_str()));
 
         SDL_Surface* screen = platform::DisplaySurface();
         if (s.background) EXPECT_NE(screen::ReadPixel(screen, 120, 300), White()) << "background";
