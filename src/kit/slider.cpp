@@ -49,7 +49,8 @@ void Slider::Draw(SDL_Surface* target, int sx, int sy) {
     Widget::Draw(target, sx, sy);
     int w = Width();
     int h = Height();
-    int grooveY = sy + h / 2 - 2;
+    int knobH = std::max(4, h - 3);
+    int grooveY = sy + knobH / 2 - 1;
     paint::Fill(target, sx + KnobWidth / 2, grooveY, w - KnobWidth + 1, 4, Groove);
     paint::Fill(target, sx + KnobWidth / 2 + 1, grooveY + 1, w - KnobWidth - 1, 2, GrooveLight);
     int span = w - KnobWidth;
@@ -57,11 +58,10 @@ void Slider::Draw(SDL_Surface* target, int sx, int sy) {
     if (steps > 0 && steps <= span / 3) {
         for (int v = 0; v <= steps; ++v) {
             int tx = sx + KnobWidth / 2 + v * span / steps;
-            paint::Fill(target, tx, sy + h - 3, 1, 3, Tick);
+            paint::Fill(target, tx, sy + h - 2, 1, 2, Tick);
         }
     }
     int knobX = sx + (steps > 0 ? (value_ - lowest_) * span / steps : 0);
-    int knobH = std::max(4, h - 4);
     paint::Bevel(target, knobX, sy, KnobWidth, knobH, Knob, false);
     paint::Fill(target, knobX + KnobWidth / 2, sy + 3, 1, std::max(0, knobH - 6), Tick);
 }

@@ -39,6 +39,24 @@ std::string SavePicture(SDL_Surface* surface, const char* name) {
     return path;
 }
 
+std::string SaveZoomed(SDL_Surface* surface, SDL_Rect rect, int factor, const char* name) {
+    SDL_Surface* big = SDL_CreateRGBSurface(SDL_SWSURFACE, rect.w * factor, rect.h * factor, 32,
+                                            0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < big->h; ++y) {
+        for (int x = 0; x < big->w; ++x) {
+            int sx = rect.x + x / factor;
+            int sy = rect.y + y / factor;
+            Uint32 p = static_cast<Uint32*>(surface->pixels)[sy * surface->pitch / 4 + sx];
+            static_cast<Uint32*>(big->pixels)[y * big->pitch / 4 + x] = p;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    std::string path = SavePicture(big, name);
+    SDL_FreeSurface(big);
+    return path;
+}
+
 std::string ReadAsset(const char* relative) {
     std::ifstream in(std::string(QUILLOMAR_SOURCE_DIR) + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -13,6 +13,8 @@ bool UseSystemFont();
 SDL_Surface* MakeScreen(uint8_t r, uint8_t g, uint8_t b);
 // Writes a PNG under the build's test-output folder; returns its path.
 std::string SavePicture(SDL_Surface* surface, const char* name);
+// The same for a rectangle of it, enlarged by a whole factor (to judge small widgets).
+std::string SaveZoomed(SDL_Surface* surface, SDL_Rect rect, int factor, const char* name);
 std::string ReadAsset(const char* relative);
 
 }  // namespace kittest

@@ -30,6 +30,7 @@ TEST_F(Pictures, TextBoxWithCyrillicName) {
     cyrillic.TakeFocus();
     kit::RedrawTree(screen, false);
     kittest::SavePicture(screen, "kit_text_boxes.png");
+    kittest::SaveZoomed(screen, SDL_Rect{36, 56, 110, 56}, 4, "kit_text_boxes_zoom.png");
     EXPECT_STREQ(cyrillic.GetText(), "\xC1\xEE\xF0\xE8\xF1");
     kit::SetFocus(nullptr);
     SDL_FreeSurface(screen);
@@ -45,6 +46,7 @@ TEST_F(Pictures, SlidersAtTheirDefaults) {
     volume.SetValue(3);
     kit::RedrawTree(screen, false);
     kittest::SavePicture(screen, "kit_sliders.png");
+    kittest::SaveZoomed(screen, SDL_Rect{80, 140, 80, 70}, 6, "kit_sliders_zoom.png");
     SDL_FreeSurface(screen);
 }
 

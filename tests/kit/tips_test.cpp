@@ -195,7 +195,7 @@ namespace {
 
 // The data files as the builder wrote them: every help text reads and parses, and the
 // kit's font loads as "my_font".
-TEST(BuiltData, HelpTextsAndFontLoad) {
+TEST(KitData, HelpTextsAndFontLoad) {
     std::string dir = QUILLOMAR_DATA_DIR;
     std::vector<char> text;
     if (!screens::ReadTipsFile((dir + "/21").c_str(), &text)) {
