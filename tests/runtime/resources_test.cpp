@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "platform/files.h"
 #include "runtime/frm_bytes.h"
@@ -143,6 +144,37 @@ TEST(FormFile, EveryTruncationStaysInsideTheData) {
         }
         if (length == whole.size()) EXPECT_EQ(table.count, 2);
         ReleaseFormTable(table);
+    }
+}
+
+// Damaged bytes anywhere (counts, kinds, sizes): whatever is kept is consistent and
+// the sanitizer build sees no access outside the data or the tables.
+TEST(FormFile, RandomDamageStaysInsideTheData) {
+    const std::string whole = FormFile(SampleForms, true);
+    std::mt19937 random(1234);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<unsigned char> bytes(whole.begin(), whole.end());
+        int flips = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % bytes.size()] = static_cast<unsigned char>(random());
+        bytes.resize(random() % (bytes.size() + 1));
+        FormTable table = {};
+        ParseFormFile(bytes.data(), bytes.size(), table);
+        ASSERT_LE(static_cast<size_t>(table.count), bytes.size() / FormRecordSize) << round;
+        ASSERT_EQ(table.capacity, table.count + SpareFormSlots);
+        for (int f = 0; f < table.count; ++f) {
+            const Form& form = table.forms[f];
+            ASSERT_LE(form.objectCount, form.objectCapacity) << round;
+            for (int o = 0; o < form.objectCount; ++o) {
+                if (form.objects[o].kind <= 1) ASSERT_NE(form.objects[o].record, nullptr) << round;
+            }
+        }
+        ReleaseFormTable(table);
+        BitmapIndexTable index = {};
+        ParseBitmapIndex(bytes.data(), bytes.size(), index);
+        ASSERT_LE(static_cast<size_t>(index.count) * BitmapEntrySize, bytes.size());
+        for (int i = 0; i < index.count; ++i) ASSERT_LT(std::strlen(index.names[i]), 50u);
+        ReleaseBitmapIndex(index);
     }
 }
 
