@@ -60,8 +60,8 @@ void BM_DrawLongestTipScrolling(benchmark::State& state) {
         state.SkipWithError("no font or no help texts in the data directory");
         return;
     }
-    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000,
-                                               0x0000FF00, 0x000000FF, 0);
+    SDL_Surface* screen =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     kit::RichText view(kit::CreateRootWidget(), 10, 30, 200, 260);
     view.SetBackgroundColour(kit::Colour{255, 255, 255, 255});
     view.LoadRtf(text.data(), text.size());
@@ -82,8 +82,8 @@ void BM_OpenAndDrawLongestTip(benchmark::State& state) {
         state.SkipWithError("no font or no help texts in the data directory");
         return;
     }
-    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000,
-                                               0x0000FF00, 0x000000FF, 0);
+    SDL_Surface* screen =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     kit::RichText view(kit::CreateRootWidget(), 10, 30, 200, 260);
     view.SetBackgroundColour(kit::Colour{255, 255, 255, 255});
     for (auto _ : state) {

@@ -61,9 +61,13 @@ void SetDefaultFontName(const char* name) {
     DropCache();
 }
 
-const char* GetDefaultFontName() { return DefaultName().c_str(); }
+const char* GetDefaultFontName() {
+    return DefaultName().c_str();
+}
 
-bool HaveDefaultFont() { return Registry().count(DefaultName()) != 0; }
+bool HaveDefaultFont() {
+    return Registry().count(DefaultName()) != 0;
+}
 
 TTF_Font* GetFont(int pixelSize, int style) {
     if (pixelSize < 4) pixelSize = 4;

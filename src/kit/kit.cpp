@@ -61,7 +61,8 @@ void DrawTree(Widget* widget, SDL_Surface* target, bool parentDrawn, bool report
         if (report) screen::UpdateRegion(sx, sy, widget->Width(), widget->Height());
     }
     widget->SetRedraw(false);
-    for (Widget* child : widget->Children()) DrawTree(child, target, drawn && widget != gRoot, report);
+    for (Widget* child : widget->Children())
+        DrawTree(child, target, drawn && widget != gRoot, report);
 }
 
 }  // namespace
@@ -83,8 +84,12 @@ Widget::~Widget() {
     if (gRoot == this) gRoot = nullptr;
 }
 
-int Widget::ScreenX() const { return parent_ != nullptr ? parent_->ScreenX() + x_ : x_; }
-int Widget::ScreenY() const { return parent_ != nullptr ? parent_->ScreenY() + y_ : y_; }
+int Widget::ScreenX() const {
+    return parent_ != nullptr ? parent_->ScreenX() + x_ : x_;
+}
+int Widget::ScreenY() const {
+    return parent_ != nullptr ? parent_->ScreenY() + y_ : y_;
+}
 
 void Widget::SetPosition(int x, int y) {
     x_ = x;
@@ -123,15 +128,21 @@ void Widget::Hide() {
     if (gGrab == this) gGrab = nullptr;
 }
 
-void Widget::SetRedraw(bool on) { needsRedraw_ = on; }
+void Widget::SetRedraw(bool on) {
+    needsRedraw_ = on;
+}
 
 void Widget::SetBackgroundColour(Colour colour) {
     background_ = colour;
     SetRedraw(true);
 }
 
-bool Widget::HasFocus() const { return gFocus == this; }
-void Widget::TakeFocus() { SetFocus(this); }
+bool Widget::HasFocus() const {
+    return gFocus == this;
+}
+void Widget::TakeFocus() {
+    SetFocus(this);
+}
 void Widget::GiveUpFocus() {
     if (gFocus == this) SetFocus(nullptr);
 }
@@ -158,14 +169,16 @@ void Widget::Draw(SDL_Surface* target, int sx, int sy) {
     if (background_.a == 0) return;
     SDL_Rect r{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(width_),
                static_cast<Uint16>(height_)};
-    SDL_FillRect(target, &r, SDL_MapRGB(target->format, background_.r, background_.g,
-                                        background_.b));
+    SDL_FillRect(target, &r,
+                 SDL_MapRGB(target->format, background_.r, background_.g, background_.b));
 }
 
 void Widget::PenDown(int, int) {}
 void Widget::PenMove(int, int) {}
 void Widget::PenUp(int, int) {}
-bool Widget::KeyDown(const SDL_KeyboardEvent&) { return false; }
+bool Widget::KeyDown(const SDL_KeyboardEvent&) {
+    return false;
+}
 
 Widget* CreateRootWidget() {
     if (gRoot == nullptr) {
@@ -175,9 +188,13 @@ Widget* CreateRootWidget() {
     return gRoot;
 }
 
-Widget* GetRootWidget() { return gRoot; }
+Widget* GetRootWidget() {
+    return gRoot;
+}
 
-Widget* GetFocus() { return gFocus; }
+Widget* GetFocus() {
+    return gFocus;
+}
 
 void SetFocus(Widget* widget) {
     if (widget == gFocus) return;
@@ -193,7 +210,9 @@ void SetFocus(Widget* widget) {
     }
 }
 
-Widget* GetPenGrab() { return gGrab; }
+Widget* GetPenGrab() {
+    return gGrab;
+}
 
 int AddTimer(uint32_t intervalMs, TimerCallback callback, void* user) {
     if (intervalMs == 0) intervalMs = 1;
@@ -215,9 +234,8 @@ static void RunTimers() {
     for (size_t i = 0; i < count && i < gTimers.size(); ++i) {
         Timer t = gTimers[i];
         if (t.callback == nullptr || static_cast<int32_t>(now - t.due) < 0) continue;
-        gTimers[i].due = static_cast<int32_t>(now - (t.due + t.interval)) >= 0
-                             ? now + t.interval
-                             : t.due + t.interval;
+        gTimers[i].due = static_cast<int32_t>(now - (t.due + t.interval)) >= 0 ? now + t.interval
+                                                                               : t.due + t.interval;
         t.callback(t.user);
     }
     gTimers.erase(std::remove_if(gTimers.begin(), gTimers.end(),

@@ -67,8 +67,7 @@ int TextWidth(TTF_Font* font, const std::u16string& text) {
     return w;
 }
 
-void Text(SDL_Surface* target, TTF_Font* font, const std::u16string& text, int x, int y,
-          Colour c) {
+void Text(SDL_Surface* target, TTF_Font* font, const std::u16string& text, int x, int y, Colour c) {
     if (target == nullptr || font == nullptr || text.empty()) return;
     std::vector<Uint16> buffer(text.begin(), text.end());
     buffer.push_back(0);

@@ -21,7 +21,6 @@ void Arrow(SDL_Surface* target, int x, int y, int w, int h, bool up, Colour c);
 std::u16string ToUtf16(const std::u32string& text);
 int TextWidth(TTF_Font* font, const std::u16string& text);
 // Blends the text onto the target with its top-left corner at (x, y).
-void Text(SDL_Surface* target, TTF_Font* font, const std::u16string& text, int x, int y,
-          Colour c);
+void Text(SDL_Surface* target, TTF_Font* font, const std::u16string& text, int x, int y, Colour c);
 
 }  // namespace kit::paint

@@ -15,7 +15,9 @@ constexpr int TabWidth = 24;
 // Documents taller than this are drawn piece by piece instead of from one cached picture.
 constexpr int MaxCachedHeight = 8192;
 
-int PixelSize(const rtf::Style& style) { return std::clamp(style.halfPoints / 2, 6, 72); }
+int PixelSize(const rtf::Style& style) {
+    return std::clamp(style.halfPoints / 2, 6, 72);
+}
 
 TTF_Font* FontOf(const rtf::Style& style) {
     int ttfStyle = TTF_STYLE_NORMAL;
@@ -64,7 +66,9 @@ int RunWidth(const rtf::Paragraph& para, size_t run, const std::u32string& text)
 RichText::RichText(Widget* parent, int x, int y, int width, int height)
     : Widget(parent, x, y, width, height) {}
 
-RichText::~RichText() { ReleaseCache(); }
+RichText::~RichText() {
+    ReleaseCache();
+}
 
 void RichText::ReleaseCache() {
     if (cache_ != nullptr) SDL_FreeSurface(cache_);
@@ -85,7 +89,9 @@ bool RichText::LoadRtf(const void* data, size_t size) {
     return rtf::Parse(static_cast<const char*>(data), size, &document_);
 }
 
-int RichText::GetDocumentHeight(int width) { return LayOut(width).height; }
+int RichText::GetDocumentHeight(int width) {
+    return LayOut(width).height;
+}
 
 void RichText::SetOffset(double offset) {
     if (!std::isfinite(offset)) offset = 0;
@@ -218,9 +224,9 @@ void RichText::Draw(SDL_Surface* target, int sx, int sy) {
         return;
     }
     Colour bg = BackgroundColour();
-    if (cache_ != nullptr && (cacheColour_.r != bg.r || cacheColour_.g != bg.g ||
-                              cacheColour_.b != bg.b || cache_->format->BitsPerPixel !=
-                                                            target->format->BitsPerPixel)) {
+    if (cache_ != nullptr &&
+        (cacheColour_.r != bg.r || cacheColour_.g != bg.g || cacheColour_.b != bg.b ||
+         cache_->format->BitsPerPixel != target->format->BitsPerPixel)) {
         ReleaseCache();
     }
     if (cache_ == nullptr) {

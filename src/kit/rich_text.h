@@ -28,7 +28,7 @@ public:
     // One placed piece of text of the layout (exposed for tests and benchmarks).
     struct Piece {
         int x;
-        int y;       // top of its line
+        int y;  // top of its line
         int baseline;
         size_t run;  // paragraph run index
         size_t paragraph;

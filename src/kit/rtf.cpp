@@ -20,13 +20,17 @@ struct Colour3 {
 struct GroupState {
     Style style;
     Align align = Align::Left;
-    bool skip = false;       // inside a destination we do not show
+    bool skip = false;  // inside a destination we do not show
     bool colourTable = false;
-    int unicodeSkip = 1;     // \uc: characters that stand in for each \u
+    int unicodeSkip = 1;  // \uc: characters that stand in for each \u
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -38,14 +42,51 @@ int HexValue(char c) {
 // Destinations whose text is never shown.
 bool IsSkippedDestination(const char* word) {
     static const char* const kSkipped[] = {
-        "fonttbl",   "stylesheet", "info",     "pict",        "header",    "footer",
-        "headerl",   "headerr",    "headerf",  "footerl",     "footerr",   "footerf",
-        "listtable", "listoverridetable",      "revtbl",      "generator", "rsidtbl",
-        "xmlnstbl",  "footnote",   "annotation", "object",    "field",     "fldinst",
-        "themedata", "colorschememapping",     "latentstyles", "datastore", "filetbl",
-        "private",   "title",      "author",   "operator",    "company",   "comment",
-        "doccomm",   "keywords",   "subject",  "bkmkstart",   "bkmkend",   "nonshppict",
-        "shp",       "shpinst",    "userprops", "mmathPr",    "pgdsctbl",
+        "fonttbl",
+        "stylesheet",
+        "info",
+        "pict",
+        "header",
+        "footer",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footerl",
+        "footerr",
+        "footerf",
+        "listtable",
+        "listoverridetable",
+        "revtbl",
+        "generator",
+        "rsidtbl",
+        "xmlnstbl",
+        "footnote",
+        "annotation",
+        "object",
+        "field",
+        "fldinst",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "filetbl",
+        "private",
+        "title",
+        "author",
+        "operator",
+        "company",
+        "comment",
+        "doccomm",
+        "keywords",
+        "subject",
+        "bkmkstart",
+        "bkmkend",
+        "nonshppict",
+        "shp",
+        "shpinst",
+        "userprops",
+        "mmathPr",
+        "pgdsctbl",
     };
     for (const char* name : kSkipped) {
         if (std::strcmp(word, name) == 0) return true;

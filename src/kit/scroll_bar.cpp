@@ -40,7 +40,9 @@ void ScrollBar::SetValue(int value) {
     if (changed_ != nullptr) changed_(this);
 }
 
-int ScrollBar::ArrowSize() const { return std::min(Width(), Height() / 3); }
+int ScrollBar::ArrowSize() const {
+    return std::min(Width(), Height() / 3);
+}
 
 int ScrollBar::ThumbSize() const {
     int track = Height() - 2 * ArrowSize();

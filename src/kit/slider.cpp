@@ -42,8 +42,12 @@ int Slider::ValueAt(int localX) const {
     return lowest_ + (pos * steps + span / 2) / span;
 }
 
-void Slider::PenDown(int localX, int) { SetValue(ValueAt(localX)); }
-void Slider::PenMove(int localX, int) { SetValue(ValueAt(localX)); }
+void Slider::PenDown(int localX, int) {
+    SetValue(ValueAt(localX));
+}
+void Slider::PenMove(int localX, int) {
+    SetValue(ValueAt(localX));
+}
 
 void Slider::Draw(SDL_Surface* target, int sx, int sy) {
     Widget::Draw(target, sx, sy);

@@ -45,8 +45,12 @@ void Prepare(kit::Slider*& slider, int y, int value) {
 
 const uint8_t SpeedSteps[8] = {2, 2, 3, 4, 5, 6, 7, 8};
 
-kit::Slider* SpeedSlider() { return gSpeedSlider; }
-kit::Slider* VolumeSlider() { return gVolumeSlider; }
+kit::Slider* SpeedSlider() {
+    return gSpeedSlider;
+}
+kit::Slider* VolumeSlider() {
+    return gVolumeSlider;
+}
 
 bool OptionsHandler(runtime::Event& event) {
     switch (event.kind) {

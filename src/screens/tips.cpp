@@ -46,8 +46,12 @@ bool HandleRepeatingButtons(runtime::Event& event) {
 
 }  // namespace
 
-kit::RichText* TipsView() { return gView; }
-kit::ScrollBar* TipsScrollBar() { return gBar; }
+kit::RichText* TipsView() {
+    return gView;
+}
+kit::ScrollBar* TipsScrollBar() {
+    return gBar;
+}
 
 int TipsFileNumber(uint16_t helpId) {
     switch (helpId) {
@@ -138,9 +142,8 @@ void ShowTips(uint16_t helpId) {
     LoadTipsWidgets(text.data(), text.size());
     text.clear();
 
-    runtime::Form* previous =
-        runtime::ActivateForm(runtime::OpenForm(TipsForm, CloseButton, CloseButton, CloseRest,
-                                                ClosePressed));
+    runtime::Form* previous = runtime::ActivateForm(
+        runtime::OpenForm(TipsForm, CloseButton, CloseButton, CloseRest, ClosePressed));
     screen::BeginScreenBatch();
     runtime::DrawForm(0);
     screen::DrawTextInObject("Tips", TitleObject, screen::AlignCentre, 0);

@@ -17,12 +17,18 @@
 
 namespace {
 
-const char* const kTokens[] = {"{",     "}",      "\\",     "\\'",    "\\'c",  "\\'zz", "\\u",
-                               "\\u-",  "\\u99999999999 ", "\\uc9 ", "\\uc0", "\\bin", "\\bin5 ",
-                               "\\bin-3 ", "\\*",  "{\\*\\x ", "{\\fonttbl", "{\\colortbl;",
-                               "\\red300", "\\cf-2", "\\cf99", "\\fs-5", "\\fs99999",
-                               "\\par",  "\\line", "\\tab",  "\\b",   "\\i0",  "\\qc",  "\\pard",
-                               "\\\n",   ";",      " ",      "\xC0",  "\xFF",  "\0"};
+const char* const kTokens[] = {"{",        "}",          "\\",
+                               "\\'",      "\\'c",       "\\'zz",
+                               "\\u",      "\\u-",       "\\u99999999999 ",
+                               "\\uc9 ",   "\\uc0",      "\\bin",
+                               "\\bin5 ",  "\\bin-3 ",   "\\*",
+                               "{\\*\\x ", "{\\fonttbl", "{\\colortbl;",
+                               "\\red300", "\\cf-2",     "\\cf99",
+                               "\\fs-5",   "\\fs99999",  "\\par",
+                               "\\line",   "\\tab",      "\\b",
+                               "\\i0",     "\\qc",       "\\pard",
+                               "\\\n",     ";",          " ",
+                               "\xC0",     "\xFF",       "\0"};
 
 std::string Mutate(const std::string& seed, std::mt19937& rng) {
     std::string s = seed;
@@ -73,7 +79,8 @@ std::unique_ptr<char[]> Exact(const std::string& s) {
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds;
     for (int n = 21; n <= 25; ++n) {
-        std::string text = kittest::ReadAsset(("assets/tips/" + std::to_string(n) + ".rtf").c_str());
+        std::string text =
+            kittest::ReadAsset(("assets/tips/" + std::to_string(n) + ".rtf").c_str());
         if (!text.empty()) seeds.push_back(text);
     }
     seeds.push_back("{\\rtf1{\\colortbl;\\red1\\green2\\blue3;}\\cf1\\u1046?\\'c0\\bin2 ab}");

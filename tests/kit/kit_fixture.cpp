@@ -25,8 +25,8 @@ bool UseSystemFont() {
 }
 
 SDL_Surface* MakeScreen(uint8_t r, uint8_t g, uint8_t b) {
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000, 0x0000FF00,
-                                          0x000000FF, 0);
+    SDL_Surface* s =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 240, 320, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
     SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
     return s;
 }

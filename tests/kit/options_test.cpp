@@ -1,7 +1,8 @@
 // The options form: sliders made once, speed steps, OK applies, Cancel changes nothing.
-#include <gtest/gtest.h>
+#include "screens/options.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "audio/volume.h"
 #include "game/dice.h"
@@ -10,7 +11,6 @@
 #include "persist/prefs.h"
 #include "platform/wave_out.h"
 #include "runtime/event_queue.h"
-#include "screens/options.h"
 
 namespace {
 

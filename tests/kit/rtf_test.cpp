@@ -79,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"unknown_star_destination", R"({\rtf1{\*\nobodyknows {x} y}Hi})", "Hi"},
         TextCase{"info_skipped", R"({\rtf1{\info{\title T}}Hi})", "Hi"},
         TextCase{"unknown_word_skipped", R"({\rtf1\widowctrl\fooz42 Hi})", "Hi"},
-        TextCase{"long_word_skipped", R"({\rtf1\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa Hi})", "Hi"},
+        TextCase{"long_word_skipped", R"({\rtf1\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa Hi})",
+                 "Hi"},
         TextCase{"bin_skips_bytes", "{\\rtf1 a\\bin3 }}}b}", "ab"},
         TextCase{"bin_past_end", "{\\rtf1 a\\bin999 xy", "a"},
         TextCase{"text_after_close_ignored", R"({\rtf1 a}b)", "a"},
@@ -154,7 +155,7 @@ TEST(Rtf, SizesAndColours) {
     EXPECT_EQ(runs[1].style.blue, 20);
     EXPECT_EQ(runs[2].style.blue, 255);
     EXPECT_EQ(runs[3].text, U"de");
-    EXPECT_EQ(runs[3].style.blue, 0);  // no such entry, and entry 0: the default colour
+    EXPECT_EQ(runs[3].style.blue, 0);        // no such entry, and entry 0: the default colour
     EXPECT_EQ(runs[4].style.halfPoints, 8);  // kept readable
     EXPECT_EQ(runs[5].style.halfPoints, 24);
 }

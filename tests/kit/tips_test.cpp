@@ -1,4 +1,6 @@
 // The tips file reader, the help id table, and the scroll steps of the viewer.
+#include "screens/tips.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -6,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit.h"
 #include "kit/fonts.h"
+#include "kit/kit.h"
 #include "kit/kit_fixture.h"
-#include "kit/rtf.h"
 #include "kit/rich_text.h"
+#include "kit/rtf.h"
 #include "kit/scroll_bar.h"
 #include "runtime/event.h"
-#include "screens/tips.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The tips viewer run over a screen with widgets: what it shows, and what it leaves behind.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>

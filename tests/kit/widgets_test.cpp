@@ -65,7 +65,9 @@ protected:
     std::vector<kit::Widget*> made_;
 };
 
-std::string Bytes(const kit::TextBox* box) { return box->GetText(); }
+std::string Bytes(const kit::TextBox* box) {
+    return box->GetText();
+}
 
 struct TypingCase {
     const char* name;
@@ -97,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"yo_and_euro", Typed(u"Ё€"), "\xA8\x88"},
         TypingCase{"outside_code_page_dropped", Typed(u"a中éb"), "ab"},
         // The on-screen keyboard queues the byte as both symbol and character.
-        TypingCase{"queued_bytes", {Key(0xC0, 0xC0, 0), Key(0xFF, 0xFF, 0), Key('z', 'z', 0)},
+        TypingCase{"queued_bytes",
+                   {Key(0xC0, 0xC0, 0), Key(0xFF, 0xFF, 0), Key('z', 'z', 0)},
                    "\xC0\xFFz"},
         TypingCase{"backspace", {Key('a', 'a'), Key('b', 'b'), Key(SDLK_BACKSPACE, 8)}, "a"},
         TypingCase{"backspace_on_empty", {Key(SDLK_BACKSPACE, 8), Key('x', 'x')}, "x"},
@@ -109,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {Key('a', 'a'), Key('c', 'c'), Key(SDLK_LEFT, 0), Key('b', 'b'),
                     Key(SDLK_HOME, 0), Key('_', '_')},
                    "_abc"},
-        TypingCase{"full_then_backspace_then_more",
-                   {Key('1', '1'), Key('2', '2'), Key('3', '3'), Key('4', '4'), Key('5', '5'),
-                    Key('6', '6'), Key('7', '7'), Key('8', '8'), Key(SDLK_BACKSPACE, 8),
-                    Key('9', '9')},
-                   "1234569"}),
+        TypingCase{
+            "full_then_backspace_then_more",
+            {Key('1', '1'), Key('2', '2'), Key('3', '3'), Key('4', '4'), Key('5', '5'),
+             Key('6', '6'), Key('7', '7'), Key('8', '8'), Key(SDLK_BACKSPACE, 8), Key('9', '9')},
+            "1234569"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KitTest, TextBoxSetTextCutsToSevenAndCursorGoesToEnd) {
@@ -138,7 +141,7 @@ TEST_F(KitTest, KeysReachOnlyTheShownFocusedBox) {
     kit::DispatchEvent(Key('z', 'z'));
     EXPECT_EQ(Bytes(a), "");
     EXPECT_EQ(Bytes(b), "y");
-    Tap(20, 45);  // a hidden box takes no pen
+    Tap(20, 45);    // a hidden box takes no pen
     Tap(200, 200);  // nor does empty space change the focus
     EXPECT_TRUE(b->HasFocus());
     b->GiveUpFocus();
@@ -179,7 +182,9 @@ TEST_F(KitTest, SliderFollowsThePen) {
 }
 
 int gChanges = 0;
-void CountChange(kit::ScrollBar*) { ++gChanges; }
+void CountChange(kit::ScrollBar*) {
+    ++gChanges;
+}
 
 TEST_F(KitTest, ScrollBarKeepsItsRangeAndSignalsChanges) {
     auto* bar = Make<kit::ScrollBar>(215, 30, 18, 260);
