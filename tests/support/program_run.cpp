@@ -71,7 +71,10 @@ void ProgramRun::Prepare() {
         fs::copy(QUILLOMAR_DATA_DIR, installDir,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     }
-    fs::remove(installDir + "/.stamp", error);
+    // A fresh installation: what a game played from the build folder left there
+    // (preferences, saved game, the generated rolling sound) is not copied.
+    for (const char* name : {".stamp", "prefs", "prefsUns", "89"})
+        fs::remove(installDir + "/" + name, error);
 }
 
 bool ProgramRun::Start() {

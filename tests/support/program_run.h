@@ -9,10 +9,11 @@
 //   run.PicturePath("menu.png")           // where the shot went; ReadPicture (picture.h) loads it
 //
 // Each run gets a fresh folder under the build's test-output folder holding a copy of
-// the built data directory (the install directory), a registry store naming it, a
-// device root, the script, the trace and the program's standard error. The program
-// runs on the virtual clock, with SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy;
-// when the script ends it is asked to stop as if its window were closed.
+// the built data directory (the install directory, without "prefs", "prefsUns" and the
+// generated sound "89" that playing from the build folder may have left), a registry store naming
+// it, a device root, the script, the trace and the program's standard error. The program runs on
+// the virtual clock, with SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy; when the script ends it
+// is asked to stop as if its window were closed.
 //
 // Before Start a test may change the set-up: registry (the store's text; the default
 // names the install directory), installFiles (name -> bytes, written over the copy),
