@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/display.h"
 #include "platform/script.h"
@@ -343,6 +344,12 @@ void Environment::Ensure() {
     char pattern[] = "/tmp/quillomar-screen-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) abort();
+    static std::string top;
+    top = made;
+    atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+    });
     dataDir = std::string(made) + "/data/";
     rootDir = std::string(made) + "/root";
     mkdir(dataDir.c_str(), 0700);
