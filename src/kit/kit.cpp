@@ -15,6 +15,10 @@ namespace {
 Widget* gRoot = nullptr;
 Widget* gFocus = nullptr;
 Widget* gGrab = nullptr;
+// A form that is entered draws its screen right after the fetch that brought the
+// enter event: the widgets are drawn again after the next fetch too.
+bool gEnterSeen = false;
+bool gInvalidateNext = false;
 
 struct Timer {
     int id;
@@ -249,6 +253,13 @@ void DispatchEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN: {
             Widget* hit = WidgetAt(gRoot, event.button.x, event.button.y);
             if (hit == nullptr) return;
+            if (event.button.button == SDL_BUTTON_WHEELUP ||
+                event.button.button == SDL_BUTTON_WHEELDOWN) {
+                int steps = event.button.button == SDL_BUTTON_WHEELUP ? -1 : 1;
+                for (Widget* w = hit; w != nullptr && !w->Wheel(steps); w = w->Parent()) {
+                }
+                return;
+            }
             if (hit->AcceptsFocus()) SetFocus(hit);
             gGrab = hit;
             hit->HandleEvent(event);
@@ -258,6 +269,10 @@ void DispatchEvent(const SDL_Event& event) {
             if (gGrab != nullptr && gGrab->IsShown()) gGrab->HandleEvent(event);
             break;
         case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_WHEELUP ||
+                event.button.button == SDL_BUTTON_WHEELDOWN) {
+                return;
+            }
             if (gGrab != nullptr) {
                 Widget* grab = gGrab;
                 gGrab = nullptr;
@@ -271,7 +286,10 @@ void DispatchEvent(const SDL_Event& event) {
             if (event.type == ProgramEventType && event.user.data1 != nullptr) {
                 // A form that is entered has just been drawn over whatever we showed.
                 auto* programEvent = static_cast<const runtime::Event*>(event.user.data1);
-                if (programEvent->kind == runtime::EvFormEnter) InvalidateAll();
+                if (programEvent->kind == runtime::EvFormEnter) {
+                    InvalidateAll();
+                    gEnterSeen = true;
+                }
             }
             break;
     }
@@ -294,6 +312,14 @@ void RedrawTree(SDL_Surface* target, bool report) {
 
 void AfterFetch() {
     RunTimers();
+    if (gInvalidateNext) {
+        InvalidateAll();
+        gInvalidateNext = false;
+    }
+    if (gEnterSeen) {
+        gInvalidateNext = true;
+        gEnterSeen = false;
+    }
     RedrawTree(screen::GetDrawTarget(), true);
 }
 

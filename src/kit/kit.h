@@ -67,10 +67,13 @@ protected:
     virtual void PenMove(int localX, int localY);
     virtual void PenUp(int localX, int localY);
     virtual bool KeyDown(const SDL_KeyboardEvent& key);
+    // A turn of the mouse wheel over the widget (negative: up); false hands it to the parent.
+    virtual bool Wheel(int /*steps*/) { return false; }
     virtual void FocusChanged(bool /*gained*/) {}
 
 private:
     friend void SetFocus(Widget* widget);
+    friend void DispatchEvent(const SDL_Event& event);
     Widget* parent_;
     std::vector<Widget*> children_;
     int x_;

@@ -6,6 +6,7 @@
 
 #include "kit/fonts.h"
 #include "kit/paint.h"
+#include "kit/scroll_bar.h"
 
 namespace kit {
 namespace {
@@ -91,6 +92,12 @@ bool RichText::LoadRtf(const void* data, size_t size) {
 
 int RichText::GetDocumentHeight(int width) {
     return LayOut(width).height;
+}
+
+bool RichText::Wheel(int steps) {
+    if (scroller_ == nullptr || !scroller_->IsShown()) return false;
+    scroller_->SetValue(scroller_->GetValue() + steps);
+    return true;
 }
 
 void RichText::SetOffset(double offset) {

@@ -9,6 +9,8 @@
 
 namespace kit {
 
+class ScrollBar;
+
 class RichText : public Widget {
 public:
     RichText(Widget* parent, int x, int y, int width, int height);
@@ -22,6 +24,9 @@ public:
     // Pixels from the top of the document to the top of the view.
     void SetOffset(double offset);
     double GetOffset() const { return offset_; }
+
+    // The scroll bar that the mouse wheel over the view turns (none by default).
+    void SetScroller(ScrollBar* bar) { scroller_ = bar; }
 
     void Draw(SDL_Surface* target, int sx, int sy) override;
 
@@ -41,6 +46,9 @@ public:
     };
     const Layout& LayOut(int width);
 
+protected:
+    bool Wheel(int steps) override;
+
 private:
     void ReleaseCache();
     rtf::Document document_;
@@ -48,6 +56,7 @@ private:
     double offset_ = 0;
     SDL_Surface* cache_ = nullptr;  // the laid-out document, rendered once
     Colour cacheColour_{0, 0, 0, 0};
+    ScrollBar* scroller_ = nullptr;
 };
 
 }  // namespace kit

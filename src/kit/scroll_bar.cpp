@@ -111,6 +111,11 @@ void ScrollBar::PenUp(int, int) {
     SetRedraw(true);
 }
 
+bool ScrollBar::Wheel(int steps) {
+    SetValue(value_ + steps);
+    return true;
+}
+
 void ScrollBar::Draw(SDL_Surface* target, int sx, int sy) {
     int w = Width();
     int h = Height();

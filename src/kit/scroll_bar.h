@@ -26,6 +26,7 @@ protected:
     void PenDown(int localX, int localY) override;
     void PenMove(int localX, int localY) override;
     void PenUp(int localX, int localY) override;
+    bool Wheel(int steps) override;
 
 private:
     enum class Part { None, UpArrow, DownArrow, Track, Thumb };

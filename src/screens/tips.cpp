@@ -116,6 +116,7 @@ void LoadTipsWidgets(const char* text, size_t size) {
         gBar = new kit::ScrollBar(root, 215, 30, 18, 260);
         gBar->ConnectValueChanged(&ScrollTipsView);
         gBar->SetRange(0, 40);
+        gView->SetScroller(gBar);
     } else {
         gBar->SetValue(0);
         gBar->Show();

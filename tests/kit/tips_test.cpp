@@ -167,6 +167,17 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
         EXPECT_EQ(view->GetOffset(), static_cast<double>(step * k.expected));
     }
 
+    // the mouse wheel over the text turns the scroll bar
+    bar->SetValue(10);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEBUTTONDOWN;
+    wheel.button.type = SDL_MOUSEBUTTONDOWN;
+    wheel.button.button = SDL_BUTTON_WHEELDOWN;
+    wheel.button.x = 100;
+    wheel.button.y = 100;
+    kit::DispatchEvent(wheel);
+    EXPECT_EQ(bar->GetValue(), 11);
+
     // a new text starts at the top
     bar->SetValue(40);
     std::string next = LongDocument(60);

@@ -225,6 +225,25 @@ TEST_F(KitTest, ScrollBarArrowsAndThumb) {
     EXPECT_EQ(bar->GetValue(), 40);
 }
 
+SDL_Event Wheel(bool up, int x, int y) {
+    SDL_Event e = Pen(SDL_MOUSEBUTTONDOWN, x, y);
+    e.button.button = up ? SDL_BUTTON_WHEELUP : SDL_BUTTON_WHEELDOWN;
+    return e;
+}
+
+TEST_F(KitTest, WheelTurnsTheScrollBarAndIsNoPen) {
+    auto* bar = Make<kit::ScrollBar>(215, 30, 18, 260);
+    auto* box = Make<kit::TextBox>(10, 10, 100, 16);
+    bar->SetRange(0, 40);
+    for (int i = 0; i < 3; ++i) kit::DispatchEvent(Wheel(false, 224, 31));  // over the up arrow
+    EXPECT_EQ(bar->GetValue(), 3);
+    kit::DispatchEvent(Wheel(true, 224, 200));
+    EXPECT_EQ(bar->GetValue(), 2);
+    kit::DispatchEvent(Wheel(true, 20, 15));  // a wheel over a box does not take the focus
+    EXPECT_FALSE(box->HasFocus());
+    EXPECT_EQ(kit::GetPenGrab(), nullptr);
+}
+
 TEST_F(KitTest, PenGoesToTheTopmostWidget) {
     auto* under = Make<kit::TextBox>(10, 10, 100, 16);
     auto* over = Make<kit::TextBox>(50, 10, 100, 16);
