@@ -282,4 +282,51 @@ TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
     EXPECT_TRUE(kept.SameArea(stopped, previous.x, previous.y, previous.w, previous.h));
 }
 
+TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
+    ToSetup();
+    Name(0, "Ann");
+    Name(1, "Bob");
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1002], 400);
+    Tap(table[1006], 500);
+    Line("shot before_quit.png");
+
+    ProgramRun first;
+    first.script = script;
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(first.exitStatus, 0) << first.errorOutput;
+
+    script.clear();
+    Line("seed 6");
+    Line("wait 5000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Tap(menu[1401], 2500);
+    Line("shot after_restart.png");
+    Tap(table[1007], 2500);
+    Line("shot landed_after_restart.png");
+
+    ProgramRun second;
+    second.script = script;
+    second.installFiles.push_back({"prefs", first.File("prefs")});
+    second.installFiles.push_back({"prefsUns", first.File("prefsUns")});
+    ASSERT_TRUE(second.Start());
+    EXPECT_EQ(second.exitStatus, 0) << second.errorOutput;
+    std::vector<std::string> events = second.TraceEvents();
+    EXPECT_EQ(Count(events, "form 1000 enter"), 1);
+    EXPECT_EQ(Count(events, "select 1007"), 1);
+
+    Picture before, after, landed;
+    ASSERT_TRUE(before.Load(first.PicturePath("before_quit.png")));
+    ASSERT_TRUE(after.Load(second.PicturePath("after_restart.png")));
+    ASSERT_TRUE(landed.Load(second.PicturePath("landed_after_restart.png")));
+    EXPECT_TRUE(before.SameArea(after, 185, 0, 55, 221));  // Stop, as it was
+    EXPECT_TRUE(before.SameArea(after, 0, 0, 120, 296));   // the same sheet
+    EXPECT_FALSE(after.SameArea(landed, 185, 0, 55, 221));  // Roll after the landing
+    const Box& kept = table[1002];
+    EXPECT_TRUE(before.SameArea(after, 141, kept.y, kept.w, kept.h));  // still kept
+}
+
 }  // namespace
