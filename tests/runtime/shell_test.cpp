@@ -59,6 +59,14 @@ TEST(ProgramStart, MissingStoreFileEndsWithStatusZero) {
     EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
 }
 
+TEST(ProgramStart, AnUnreadableScriptIsRefused) {
+    ProgramRun run;
+    run.environment.push_back({"QUILLOMAR_SCRIPT", "/nonexistent/script.txt"});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.errorOutput.find("/nonexistent/script.txt"), std::string::npos);
+}
+
 // A second copy only tells the running one to reset its sound, with ten zero bytes.
 TEST(ProgramStart, SecondInstanceWritesTheSignalFileAndEnds) {
     ProgramRun run;
