@@ -1,7 +1,6 @@
 // Whole computer games on the virtual clock, and lines of the rules checker, per second.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>

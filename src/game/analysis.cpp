@@ -1,7 +1,7 @@
 #include "game/analysis.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +25,10 @@ void GivenDice(int16_t out[5]) {
 }
 
 const char* fieldNames[FieldCount] = {
-    "die 1", "die 2", "die 3", "die 4", "die 5", "rolls made", "rolls left",
-    "score 1010", "score 1011", "score 1012", "score 1013", "score 1014", "score 1015",
-    "score 1016", "score 1017", "score 1018", "score 1019", "score 1020", "score 1021",
-    "score 1022", "score 1023", "score 1024"};
+    "die 1",      "die 2",      "die 3",      "die 4",      "die 5",      "rolls made",
+    "rolls left", "score 1010", "score 1011", "score 1012", "score 1013", "score 1014",
+    "score 1015", "score 1016", "score 1017", "score 1018", "score 1019", "score 1020",
+    "score 1021", "score 1022", "score 1023", "score 1024"};
 
 bool CheckRange(int field, long v, std::string& error) {
     long lo, hi;
@@ -41,8 +41,7 @@ bool CheckRange(int field, long v, std::string& error) {
     }
     if (v >= lo && v <= hi) return true;
     char text[128];
-    std::snprintf(text, sizeof text, "%s is %ld, expected %ld..%ld", fieldNames[field], v, lo,
-                  hi);
+    std::snprintf(text, sizeof text, "%s is %ld, expected %ld..%ld", fieldNames[field], v, lo, hi);
     error = text;
     return false;
 }

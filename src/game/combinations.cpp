@@ -27,8 +27,8 @@ const CombinationRow CombinationTable[CombinationCount] = {
     {{5, 5, 6, 6, 6}, 5, Chance},
 };
 
-const int16_t SafeCombinations[10] = {Sixes, Fives, Fours, Threes, Twos,
-                                      Ones, General, LargeStraight, SmallStraight, FullHouse};
+const int16_t SafeCombinations[10] = {Sixes, Fives,   Fours,         Threes,        Twos,
+                                      Ones,  General, LargeStraight, SmallStraight, FullHouse};
 
 bool IsSafeCombination(int16_t id) {
     if (id == 0) return true;
@@ -46,8 +46,12 @@ DiceSource diceSource = DiceSetSource;
 
 constexpr int MarkerCount = 9;
 
-bool IsFace(int16_t v) { return v >= 1 && v <= 6; }
-bool IsMarker(int16_t v) { return v >= -9 && v <= -1; }
+bool IsFace(int16_t v) {
+    return v >= 1 && v <= 6;
+}
+bool IsMarker(int16_t v) {
+    return v >= -9 && v <= -1;
+}
 
 // Runs the mask over the five dice and returns the matched count and the sum of the
 // dice it took.
@@ -69,9 +73,13 @@ MatchSum MatchDice(const int16_t mask[5]) {
 
 }  // namespace
 
-void SetDiceSource(DiceSource source) { diceSource = source ? source : DiceSetSource; }
+void SetDiceSource(DiceSource source) {
+    diceSource = source ? source : DiceSetSource;
+}
 
-void CurrentDice(int16_t out[5]) { diceSource(out); }
+void CurrentDice(int16_t out[5]) {
+    diceSource(out);
+}
 
 void FillMask(int16_t* mask, int16_t count, int16_t value) {
     if (!mask) return;
@@ -103,8 +111,8 @@ int CompareDescending(const void* a, const void* b) {
     return x < y ? 1 : -1;
 }
 
-int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values,
-                  int16_t* result, int16_t valuesLength) {
+int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values, int16_t* result,
+                  int16_t valuesLength) {
     int16_t maskCount = maskLength > 0 ? maskLength : 0;
     int16_t valueCount = valuesLength > 0 ? valuesLength : 0;
     if (!mask) maskCount = 0;
@@ -322,15 +330,20 @@ int16_t PlayerTotalOf(const int16_t scores[15]) {
 
 namespace {
 const int16_t* SeatScores(int player) {
-    static const int16_t none[15] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                     -1, -1, -1, -1, -1, -1, -1};
+    static const int16_t none[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     if (player < 0 || player >= persist::SeatCount) return none;
     return persist::Seats[player].scores;
 }
 }  // namespace
 
-UpperTotalsData UpperTotals(int player) { return UpperTotalsOf(SeatScores(player)); }
-int16_t LowerSum(int player) { return LowerSumOf(SeatScores(player)); }
-int16_t PlayerTotal(int player) { return PlayerTotalOf(SeatScores(player)); }
+UpperTotalsData UpperTotals(int player) {
+    return UpperTotalsOf(SeatScores(player));
+}
+int16_t LowerSum(int player) {
+    return LowerSumOf(SeatScores(player));
+}
+int16_t PlayerTotal(int player) {
+    return PlayerTotalOf(SeatScores(player));
+}
 
 }  // namespace game

@@ -46,8 +46,8 @@ void SetDiceSource(DiceSource source);  // null restores the dice set
 void CurrentDice(int16_t out[5]);
 
 void FillMask(int16_t* mask, int16_t count, int16_t value);
-int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values,
-                  int16_t* result, int16_t valuesLength);
+int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values, int16_t* result,
+                  int16_t valuesLength);
 int16_t MostFrequentValue(int16_t from, int16_t to, const int16_t* values, int16_t count,
                           int16_t needed);
 int CompareDescending(const void* a, const void* b);

@@ -28,9 +28,13 @@ uint32_t refusedPresses = 0;
 
 }  // namespace
 
-void ResetComputerPressTime() { lastPressTime = 0; }
+void ResetComputerPressTime() {
+    lastPressTime = 0;
+}
 
-uint32_t ComputerPressesRefused() { return refusedPresses; }
+uint32_t ComputerPressesRefused() {
+    return refusedPresses;
+}
 
 bool PressButton(uint16_t id) {
     // A hidden button would act on a phase the turn is not in: never press one.
@@ -52,7 +56,8 @@ bool PressButton(uint16_t id) {
     }
     int16_t py = static_cast<int16_t>(b.y + b.height / 2 - bh / 2 + 8);
 
-    SDL_Rect under{px, py, static_cast<Uint16>(bw > 0 ? bw : 0), static_cast<Uint16>(bh > 0 ? bh : 0)};
+    SDL_Rect under{px, py, static_cast<Uint16>(bw > 0 ? bw : 0),
+                   static_cast<Uint16>(bh > 0 ? bh : 0)};
     SDL_Surface* saved = screen::SaveRegion(under);
     runtime::ReportErrorIf(!saved, "WinSaveBits Error");
     screen::DrawBitmapById(pointer, px, py);
@@ -76,7 +81,8 @@ bool ComputerTurnStep() {
             ComputerStep = 1;
             return true;
         case 1:
-            if (runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor()) return false;
+            if (runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor())
+                return false;
             PressButton(StopButton);
             ComputerStep = 2;
             return true;

@@ -7,9 +7,9 @@ namespace game {
 
 // What the computer does once its dice have landed.
 struct ComputerDecisionData {
-    bool throwAgain;        // slide the dice by flags and roll again
-    int16_t combination;    // otherwise enter this one (0 only if none is open)
-    uint8_t flags[5];       // throw flags when throwing again
+    bool throwAgain;      // slide the dice by flags and roll again
+    int16_t combination;  // otherwise enter this one (0 only if none is open)
+    uint8_t flags[5];     // throw flags when throwing again
 };
 
 bool ComputerTurnStep();

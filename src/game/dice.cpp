@@ -101,9 +101,13 @@ void LoadDice(uint16_t firstObjectId, uint16_t lastObjectId, uint16_t firstBitma
     dices.frameDelay = frameDelay;
 }
 
-void SetFrameDelay(uint32_t ms) { dices.frameDelay = ms; }
+void SetFrameDelay(uint32_t ms) {
+    dices.frameDelay = ms;
+}
 
-uint32_t GetFrameDelay() { return dices.frameDelay; }
+uint32_t GetFrameDelay() {
+    return dices.frameDelay;
+}
 
 uint8_t GetDieValue(int16_t position) {
     if (!Loaded() || !ValidPosition(position)) return 1;
@@ -167,7 +171,8 @@ void StopRolling() {
     for (int i = 0; i < dices.count; ++i) {
         if (!dices.rolling[i]) continue;
         dices.value[i] = static_cast<uint8_t>(platform::Random() % 6 + 1);
-        int16_t target = static_cast<int16_t>(dices.firstFrame + dices.faceFrames[dices.value[i] - 1]);
+        int16_t target =
+            static_cast<int16_t>(dices.firstFrame + dices.faceFrames[dices.value[i] - 1]);
         steps[i] = FramesToTarget(dices.frame[i], target, dices.forward[i] != 0);
         // Every landing runs at least a third of a turn, so a die never just stops.
         if (steps[i] <= 2 * TurnFrames / 6) steps[i] = static_cast<int16_t>(steps[i] + TurnFrames);
@@ -297,6 +302,8 @@ void MakeRollSound(int16_t steps) {
     if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) std::remove(partial.c_str());
 }
 
-void PlayRollSound() { audio::PlaySound(RollSoundNumber); }
+void PlayRollSound() {
+    audio::PlaySound(RollSoundNumber);
+}
 
 }  // namespace game

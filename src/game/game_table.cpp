@@ -50,11 +50,17 @@ struct SheetView {
 };
 SheetView view;
 
-persist::PlayerRecord& Current() { return persist::Seats[CurrentPlayer % persist::SeatCount]; }
+persist::PlayerRecord& Current() {
+    return persist::Seats[CurrentPlayer % persist::SeatCount];
+}
 
-bool Usable(uint16_t id) { return runtime::IsActiveObjectUsable(id); }
+bool Usable(uint16_t id) {
+    return runtime::IsActiveObjectUsable(id);
+}
 
-void ShowButton(uint16_t id) { screen::ShowFormButton(id, false, true); }
+void ShowButton(uint16_t id) {
+    screen::ShowFormButton(id, false, true);
+}
 
 void ShowOrHide(uint16_t id, bool shown) {
     if (shown) {
@@ -70,7 +76,9 @@ void SetDieUsable(uint16_t id, bool usable) {
     }
 }
 
-bool IsCombination(uint16_t id) { return id >= FirstCombination && id <= LastCombination; }
+bool IsCombination(uint16_t id) {
+    return id >= FirstCombination && id <= LastCombination;
+}
 
 void OnFormEnter() {
     audio::PauseSoundEffect(audio::MenuMusic());
@@ -85,7 +93,8 @@ void OnFormEnter() {
     DrawRollsLeft();
     DrawAllDice();
     SetDiceUsable(CurrentPlayer, false);
-    for (int i = 0; i < DiceCount; ++i) SlideDie(static_cast<uint16_t>(FirstDieObject + i), ThrowFlags[i]);
+    for (int i = 0; i < DiceCount; ++i)
+        SlideDie(static_cast<uint16_t>(FirstDieObject + i), ThrowFlags[i]);
 
     if (runtime::LastFormId == PlayerSetupForm) {
         ShowButton(RollButton);
@@ -128,7 +137,8 @@ void OnFormExit() {
         SavedControls.stop = view.playButtons[1];
         SavedControls.undo = view.playButtons[2];
         SavedControls.next = view.playButtons[3];
-        for (int i = 0; i < CombinationCount; ++i) SavedControls.combinations[i] = view.combinations[i];
+        for (int i = 0; i < CombinationCount; ++i)
+            SavedControls.combinations[i] = view.combinations[i];
     } else {
         SavedControls.roll = Usable(RollButton);
         SavedControls.stop = Usable(StopButton);
@@ -138,7 +148,8 @@ void OnFormExit() {
             SavedControls.combinations[i] = Usable(static_cast<uint16_t>(FirstCombination + i));
         }
     }
-    for (int i = 0; i < DiceCount; ++i) SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
+    for (int i = 0; i < DiceCount; ++i)
+        SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
 }
 
 bool OnPenDown(const runtime::Event& e) {
@@ -327,8 +338,9 @@ void SlideDie(uint16_t id, uint8_t throwFlag) {
         lastStep = runtime::Ticks();
         int16_t move = SlideMove(static_cast<int16_t>(target - bounds.x), divisor);
         if (divisor > 1) --divisor;
-        screen::BeginDrawBatch(SDL_Rect{SlideStripX, bounds.y, SlideStripWidth,
-                                        static_cast<Uint16>(bounds.height > 0 ? bounds.height : 0)});
+        screen::BeginDrawBatch(
+            SDL_Rect{SlideStripX, bounds.y, SlideStripWidth,
+                     static_cast<Uint16>(bounds.height > 0 ? bounds.height : 0)});
         EraseDie(position);
         bounds.x = static_cast<int16_t>(bounds.x + move);
         runtime::SetObjectBoundsById(form, id, bounds);
@@ -393,9 +405,13 @@ void LeaveSheetView() {
     view.viewing = false;
 }
 
-void StepViewForward() { StepView(1); }
+void StepViewForward() {
+    StepView(1);
+}
 
-void StepViewBack() { StepView(-1); }
+void StepViewBack() {
+    StepView(-1);
+}
 
 void PassTurn() {
     persist::PlayerRecord& ending = Current();

@@ -45,7 +45,9 @@ constexpr uint16_t ResultsPanel = 2025;
 
 constexpr SDL_Rect NameArea = {24, 305, 78, 12};
 
-bool ValidSeat(int seat) { return seat >= 0 && seat < persist::SeatCount; }
+bool ValidSeat(int seat) {
+    return seat >= 0 && seat < persist::SeatCount;
+}
 
 // The stored name may fill all its bytes: always hand the text routines a terminated copy.
 struct SeatName {
@@ -104,14 +106,17 @@ void DrawScoreSheet(int seat) {
     // Another seat's sheet shows what the dice on the table would give it.
     if (p.rollsMade >= 1) {
         for (int i = 0; i < CombinationCount; ++i) {
-            if (p.scores[i] == -1 && CombinationAvailable(static_cast<int16_t>(FirstCombination + i))) {
+            if (p.scores[i] == -1 &&
+                CombinationAvailable(static_cast<int16_t>(FirstCombination + i))) {
                 DrawBitmapAtObject(HighlightCell, FirstScoreCell + i);
             }
         }
     }
 }
 
-void ForgetPanelBackground() { panelSaved = false; }
+void ForgetPanelBackground() {
+    panelSaved = false;
+}
 
 void DrawPlayersPanel(int marked) {
     BeginBatchOver({PlayersPanel});

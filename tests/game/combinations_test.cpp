@@ -1,4 +1,6 @@
 // The matcher, the score rules, the sheet totals and the computer's choices on fixed dice.
+#include "game/combinations.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "game/analysis.h"
-#include "game/combinations.h"
 #include "game/computer.h"
 #include "persist/seats.h"
 
@@ -17,10 +18,12 @@ using namespace game;
 
 std::array<int16_t, 5> dice;
 
-void FixedDice(int16_t out[5]) { std::copy(dice.begin(), dice.end(), out); }
+void FixedDice(int16_t out[5]) {
+    std::copy(dice.begin(), dice.end(), out);
+}
 
 class OnDice : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { SetDiceSource(FixedDice); }
     void TearDown() override { SetDiceSource(nullptr); }
     void Roll(std::array<int16_t, 5> d) { dice = d; }
@@ -130,8 +133,8 @@ TEST(Combinations, MostFrequentValuePrefersFilledThenHigher) {
         int16_t face;
     };
     const Case cases[] = {
-        {{2, 2, 5, 5, 1}, 2, 5}, {{6, 6, 6, 1, 1}, 2, 6}, {{6, 6, 6, 1, 1}, 3, 6},
-        {{1, 1, 1, 6, 6}, 2, 6}, {{1, 1, 1, 6, 6}, 3, 1}, {{1, 2, 3, 4, 5}, 5, 5},
+        {{2, 2, 5, 5, 1}, 2, 5},           {{6, 6, 6, 1, 1}, 2, 6}, {{6, 6, 6, 1, 1}, 3, 6},
+        {{1, 1, 1, 6, 6}, 2, 6},           {{1, 1, 1, 6, 6}, 3, 1}, {{1, 2, 3, 4, 5}, 5, 5},
         {{-10, -10, -10, -10, -10}, 2, 6}, {{3, 3, 2, 2, 4}, 3, 3},
     };
     for (const Case& c : cases) {
@@ -154,12 +157,9 @@ TEST(Combinations, UpperBonusLimits) {
         int16_t sum, balance, bonus;
     };
     const Case cases[] = {
-        {{3, 6, 9, 12, 15, 18}, true, 63, 0, 50},
-        {{2, 6, 9, 12, 15, 18}, true, 62, -1, 0},
-        {{5, 10, 15, 20, 25, -1}, false, 75, 30, 0},
-        {{-1, -1, -1, -1, -1, -1}, false, 0, 0, 0},
-        {{0, 0, 0, 0, 0, 0}, true, 0, -63, 0},
-        {{5, 10, 15, 20, 25, 30}, true, 105, 42, 50},
+        {{3, 6, 9, 12, 15, 18}, true, 63, 0, 50},    {{2, 6, 9, 12, 15, 18}, true, 62, -1, 0},
+        {{5, 10, 15, 20, 25, -1}, false, 75, 30, 0}, {{-1, -1, -1, -1, -1, -1}, false, 0, 0, 0},
+        {{0, 0, 0, 0, 0, 0}, true, 0, -63, 0},       {{5, 10, 15, 20, 25, 30}, true, 105, 42, 50},
     };
     for (const Case& c : cases) {
         int16_t scores[15];
@@ -177,7 +177,7 @@ TEST(Combinations, UpperBonusLimits) {
 }
 
 class Computer : public OnDice {
-  protected:
+protected:
     void SetUp() override {
         OnDice::SetUp();
         kept = persist::Seats[1];
@@ -282,26 +282,23 @@ TEST_F(Computer, NeverThrowsZeroDice) {
 
 TEST(Analyse, AnswerLine) {
     std::string out, error;
-    ASSERT_EQ(AnalyseLine("1 3 4 5 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n", out,
-                          error),
-              AnalyseResult::Done);
+    ASSERT_EQ(
+        AnalyseLine("1 3 4 5 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n", out, error),
+        AnalyseResult::Done);
     EXPECT_EQ(out,
               "S:1,0,3,4,5,6,0,0,0,0,35,0,0,19,0 A:000000000010010 U:0,0,0,0 T:0 C:0 L:1023 "
               "M:10000,11110,11111,11110,- D:T10000");
-    ASSERT_EQ(AnalyseLine("2 2 3 4 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", out,
-                          error),
+    ASSERT_EQ(AnalyseLine("2 2 3 4 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", out, error),
               AnalyseResult::Done);
     EXPECT_EQ(out,
               "S:0,4,3,4,0,6,4,0,0,0,0,0,0,17,0 A:000000100000010 U:0,0,0,0 T:0 C:0 L:1016 "
               "M:00111,11110,00111,11110,- D:T00111");
-    ASSERT_EQ(AnalyseLine("6 6 6 6 6 2 0 3 6 9 12 15 18 10 -1 -1 -1 -1 -1 -1 -1 -1", out,
-                          error),
+    ASSERT_EQ(AnalyseLine("6 6 6 6 6 2 0 3 6 9 12 15 18 10 -1 -1 -1 -1 -1 -1 -1 -1", out, error),
               AnalyseResult::Done);
     EXPECT_EQ(out.substr(0, 58), "S:0,0,0,0,0,30,12,24,30,30,0,0,25,30,100 A:000001111100111");
     EXPECT_NE(out.find(" U:1,63,0,50 T:123 C:1024 "), std::string::npos) << out;
     // Without rolls left and nothing complete it enters the last-chance choice.
-    ASSERT_EQ(AnalyseLine("1 2 4 5 6 3 0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", out,
-                          error),
+    ASSERT_EQ(AnalyseLine("1 2 4 5 6 3 0 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", out, error),
               AnalyseResult::Done);
     EXPECT_NE(out.find(" D:E1023"), std::string::npos) << out;
 }

@@ -1,11 +1,12 @@
 // The landing arithmetic of the dice, the slide's steps and the generated rolling sound.
+#include "game/dice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "game/dice.h"
 #include "game/table_fixture.h"
 #include "game/table_timing.h"
 #include "persist/prefs.h"
@@ -23,7 +24,7 @@ TEST(Dice, FramesToTarget) {
         int16_t frames;
     };
     const Case cases[] = {
-        {16, 16, true, 0}, {16, 16, false, 0}, {30, 0, true, 2}, {0, 24, false, 8},
+        {16, 16, true, 0}, {16, 16, false, 0}, {30, 0, true, 2},  {0, 24, false, 8},
         {4, 12, true, 8},  {12, 4, true, 24},  {12, 4, false, 8}, {4, 12, false, 24},
         {31, 0, true, 1},  {0, 31, false, 1},  {0, 31, true, 31}, {31, 0, false, 31},
     };

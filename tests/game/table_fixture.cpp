@@ -55,7 +55,9 @@ void Table::SetUpTestSuite() {
     screen::SelectFont(9001);
 }
 
-void Table::SetUp() { runtime::DiscardQueuedEvents(); }
+void Table::SetUp() {
+    runtime::DiscardQueuedEvents();
+}
 
 void Table::TearDown() {
     CloseTable();
@@ -113,7 +115,9 @@ void Table::CloseTable() {
     if (screen::UpdatesDeferred()) screen::EndDrawBatch();
 }
 
-bool Table::Shown(uint16_t id) const { return runtime::IsActiveObjectUsable(id); }
+bool Table::Shown(uint16_t id) const {
+    return runtime::IsActiveObjectUsable(id);
+}
 
 void Table::Press(uint16_t id) {
     ASSERT_TRUE(Shown(id)) << "button " << id << " is hidden";

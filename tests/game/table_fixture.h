@@ -17,7 +17,7 @@ struct SeatSpec {
 };
 
 class Table : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;

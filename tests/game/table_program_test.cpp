@@ -16,7 +16,9 @@ namespace {
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
-    std::string Centre() const { return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2); }
+    std::string Centre() const {
+        return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+    }
 };
 
 // Object boxes of a form layout in assets/forms, by id.
@@ -64,7 +66,7 @@ struct Picture {
 };
 
 class TableProgram : public ::testing::Test {
-  protected:
+protected:
     std::map<int, Box> table = FormLayout(1000);
     std::map<int, Box> setup = FormLayout(1200);
     std::map<int, Box> menu = FormLayout(1400);
@@ -322,8 +324,8 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     ASSERT_TRUE(before.Load(first.PicturePath("before_quit.png")));
     ASSERT_TRUE(after.Load(second.PicturePath("after_restart.png")));
     ASSERT_TRUE(landed.Load(second.PicturePath("landed_after_restart.png")));
-    EXPECT_TRUE(before.SameArea(after, 185, 0, 55, 221));  // Stop, as it was
-    EXPECT_TRUE(before.SameArea(after, 0, 0, 120, 296));   // the same sheet
+    EXPECT_TRUE(before.SameArea(after, 185, 0, 55, 221));   // Stop, as it was
+    EXPECT_TRUE(before.SameArea(after, 0, 0, 120, 296));    // the same sheet
     EXPECT_FALSE(after.SameArea(landed, 185, 0, 55, 221));  // Roll after the landing
     const Box& kept = table[1002];
     EXPECT_TRUE(before.SameArea(after, 141, kept.y, kept.w, kept.h));  // still kept

@@ -23,7 +23,7 @@ struct Phase {
 };
 
 class TurnFlow : public Table {
-  protected:
+protected:
     void ExpectPhase(Phase p, const char* where) {
         EXPECT_EQ(Shown(RollButton), p.roll) << where;
         EXPECT_EQ(Shown(StopButton), p.stop) << where;
@@ -41,7 +41,8 @@ class TurnFlow : public Table {
     }
     void ExpectDiceTappable(bool tappable, const char* where) {
         for (int i = 0; i < DiceCount; ++i) {
-            EXPECT_EQ(Shown(static_cast<uint16_t>(FirstDieObject + i)), tappable) << where << " die " << i;
+            EXPECT_EQ(Shown(static_cast<uint16_t>(FirstDieObject + i)), tappable)
+                << where << " die " << i;
         }
     }
     int Spinning() {
@@ -50,7 +51,9 @@ class TurnFlow : public Table {
         return n;
     }
     int16_t DieX(int i) {
-        return runtime::GetObjectBoundsById(runtime::GetActiveForm(), static_cast<uint16_t>(FirstDieObject + i)).x;
+        return runtime::GetObjectBoundsById(runtime::GetActiveForm(),
+                                            static_cast<uint16_t>(FirstDieObject + i))
+            .x;
     }
     persist::PlayerRecord& Seat(int i) { return persist::Seats[i]; }
 };
@@ -78,7 +81,8 @@ TEST_F(TurnFlow, PhasesOfOneTurn) {
     for (int i = 0; i < DiceCount; ++i) {
         EXPECT_EQ(Seat(0).dice[i], GetDieValue(static_cast<int16_t>(i)));
         // Landed upright on the frame of the new face.
-        EXPECT_EQ(GetDieFrame(static_cast<int16_t>(i)), DieFaceFrames[GetDieValue(static_cast<int16_t>(i)) - 1]);
+        EXPECT_EQ(GetDieFrame(static_cast<int16_t>(i)),
+                  DieFaceFrames[GetDieValue(static_cast<int16_t>(i)) - 1]);
     }
 
     // Keep two dice; only the others spin.
@@ -86,7 +90,8 @@ TEST_F(TurnFlow, PhasesOfOneTurn) {
     TapDie(3);
     EXPECT_EQ(DieX(0), KeepColumnX);
     EXPECT_EQ(DieX(3), KeepColumnX);
-    EXPECT_EQ((std::array<uint8_t, 5>{ThrowFlags[0], ThrowFlags[1], ThrowFlags[2], ThrowFlags[3], ThrowFlags[4]}),
+    EXPECT_EQ((std::array<uint8_t, 5>{ThrowFlags[0], ThrowFlags[1], ThrowFlags[2], ThrowFlags[3],
+                                      ThrowFlags[4]}),
               (std::array<uint8_t, 5>{0, 1, 1, 0, 1}));
     uint8_t kept0 = GetDieValue(0), kept3 = GetDieValue(3);
     Press(RollButton);

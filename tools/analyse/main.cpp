@@ -8,7 +8,29 @@
 
 #include "game/analysis.h"
 
-int main() {
+namespace {
+
+const char* const Usage =
+    "usage: quillomar-analyse < lines\n"
+    "Each input line: d1 d2 d3 d4 d5 made left s0 ... s14\n"
+    "  the five dice (1..6), rolls made in this turn, rolls left, and the seat's fifteen\n"
+    "  scores in the order Ones .. General (-1 = open).\n"
+    "Each answer line:\n"
+    "  S:<score of each combination> A:<highlighted, 1 or 0 each>\n"
+    "  U:<upper complete>,<sum>,<balance>,<bonus> T:<total>\n"
+    "  C:<computer's choice> L:<choice on its last chance>\n"
+    "  M:<dice to throw aiming at a combination lacking 1..5 dice, or ->\n"
+    "  D:E<id> (enter) or T<flags> (throw again) after a landing with these rolls left\n"
+    "A bad line gives one line on standard error; the exit status is then 1.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
+        std::fputs(Usage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     std::string line;
     char buffer[4096];
     long lineNumber = 0;
