@@ -257,17 +257,16 @@ Rect RollsPlaque(const Context& ctx) {
 void PaintPlayersPanel(const Context& ctx, cairo_t* cr) {
     const Rect panel = ObjectOf(ctx, PlayersPanelId);
     PaintCard(cr, panel);
+    // Every row looks the same: the turn marker's picture is the whole row, so drawing
+    // it clears the name and total written there before.
     cairo_set_line_width(cr, 1);
     for (int s = 0; s < 4; ++s) {
-        const Rect name = ObjectOf(ctx, FirstNameId + s);
+        const Rect row = ObjectOf(ctx, FirstMarkerId + s);
         const Rect total = ObjectOf(ctx, FirstTotalId + s);
-        if (s > 0) {
-            SetColour(cr, Rgb(160, 136, 100, 0.45));
-            cairo_move_to(cr, panel.x + 3, name.y - 1.5);
-            cairo_line_to(cr, panel.x + panel.w - 3, name.y - 1.5);
-            cairo_stroke(cr);
-        }
-        // A faint box for the total so the column reads as scores.
+        SetColour(cr, Rgb(160, 136, 100, 0.45));
+        cairo_move_to(cr, row.x + 2, row.y + row.h - 0.5);
+        cairo_line_to(cr, row.x + row.w - 2, row.y + row.h - 0.5);
+        cairo_stroke(cr);
         RoundedRect(cr, total.x - 1.5, total.y - 0.5, total.w + 2, total.h + 1, 2);
         SetColour(cr, Rgb(236, 228, 206));
         cairo_fill(cr);
@@ -472,10 +471,10 @@ cairo_surface_t* HighlightCell(Rect cell) {
     return s;
 }
 
-cairo_surface_t* TurnMarker(cairo_surface_t* background, Rect r, bool on) {
-    cairo_surface_t* s = Crop(background, r);
+cairo_surface_t* TurnMarker(cairo_surface_t* background, Rect row, bool on) {
+    cairo_surface_t* s = Crop(background, row);
     cairo_t* cr = cairo_create(s);
-    const double cx = r.w / 2.0, cy = r.h / 2.0, radius = std::min(r.w, r.h) / 2.0 - 0.8;
+    const double radius = 4.6, cx = 2 + radius, cy = (row.h - 1) / 2.0;
     cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
     if (on) {
         cairo_pattern_t* p = cairo_pattern_create_radial(cx - 1.2, cy - 1.2, 0.5, cx, cy, radius);
