@@ -171,6 +171,30 @@ TEST_F(ImageTest, MissingAndTruncatedFilesFailQuietlyOnce) {
     }
 }
 
+TEST_F(ImageTest, DamagedFilesNeverReadOutsideTheirData) {
+    // Damage at every kind of place: signature, header sizes, palette, pixel data on
+    // both sides of the scramble length, the end chunk.
+    std::mt19937 random(11);
+    const std::vector<uint8_t> palettePng = screen_test::EncodePalettePng(
+        30, 30, {{1, 2, 3}, {4, 5, 6}}, {0}, [&](int x, int y) { return uint8_t((x ^ y) & 1); });
+    const std::vector<uint8_t> rgbPng = screen_test::EncodeRgbPng(50, 50, [&](int, int) {
+        return Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+    });
+    for (const std::vector<uint8_t>* png : {&palettePng, &rgbPng}) {
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint8_t> damaged = *png;
+            const size_t at = round < 30 ? size_t(round) : size_t(random()) % damaged.size();
+            damaged[at] ^= uint8_t(1 + random() % 255);
+            if (round % 3 == 0) damaged[size_t(random()) % damaged.size()] = 0xFF;
+            screen_test::WriteScrambled(Path("damaged"), damaged);
+            testing::internal::CaptureStderr();
+            SDL_Surface* image = screen::LoadImage(Path("damaged").c_str());
+            testing::internal::GetCapturedStderr();
+            if (image) SDL_FreeSurface(image);
+        }
+    }
+}
+
 TEST_F(ImageTest, FrameTablesHoldOnlyTheRecordsPresent) {
     const std::vector<screen::FrameRect> three = {{1, 2, 3, 4}, {-5, 6, 7, 8}, {9, 10, 11, 12}};
     struct Case {
@@ -192,10 +216,13 @@ TEST_F(ImageTest, FrameTablesHoldOnlyTheRecordsPresent) {
         return out;
     };
     const Case cases[] = {
-        {"whole", table(3, 3, 0), 3},     {"short", table(3, 2, 5), 2},  // count says 3, two
-                                                                         // records and a piece
+        {"whole", table(3, 3, 0), 3},
+        {"short", table(3, 2, 5), 2},   // count says 3, two
+                                        // records and a piece
         {"longer", table(2, 3, 0), 2},  // only as many as the count says
-        {"negative", table(-4, 3, 0), 0}, {"one-byte", {0x03}, 0},      {"empty", {}, 0},
+        {"negative", table(-4, 3, 0), 0},
+        {"one-byte", {0x03}, 0},
+        {"empty", {}, 0},
     };
     for (const Case& c : cases) {
         screen_test::WriteBytes(Path(c.name), c.bytes);
