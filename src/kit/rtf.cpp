@@ -63,7 +63,6 @@ bool IsSkippedDestination(const char* word) {
         "footnote",
         "annotation",
         "object",
-        "field",
         "fldinst",
         "themedata",
         "colorschememapping",

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"fonttbl_skipped", R"({\rtf1{\fonttbl{\f0 Arial;}}Hi})", "Hi"},
         TextCase{"star_destination_skipped", R"({\rtf1{\*\generator Foo;}Hi})", "Hi"},
         TextCase{"unknown_star_destination", R"({\rtf1{\*\nobodyknows {x} y}Hi})", "Hi"},
+        TextCase{"field_shows_its_result",
+                 R"({\rtf1{\field{\*\fldinst HYPERLINK x}{\fldrslt Link}}!})", "Link!"},
         TextCase{"info_skipped", R"({\rtf1{\info{\title T}}Hi})", "Hi"},
         TextCase{"unknown_word_skipped", R"({\rtf1\widowctrl\fooz42 Hi})", "Hi"},
         TextCase{"long_word_skipped", R"({\rtf1\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa Hi})",
