@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/clock.h"
 
@@ -11,10 +12,12 @@ namespace {
 
 FILE* traceFile = nullptr;
 bool traceOpened = false;
+std::mutex traceMutex;  // the sound thread may trace while the main thread does
 
 }  // namespace
 
 void OpenTrace() {
+    std::lock_guard<std::mutex> lock(traceMutex);
     if (traceOpened) return;
     traceOpened = true;
     const char* path = std::getenv("QUILLOMAR_TRACE");
@@ -26,11 +29,14 @@ void OpenTrace() {
 void TraceLine(const char* format, ...) {
     if (!traceOpened) OpenTrace();
     if (!traceFile) return;
-    std::fprintf(traceFile, "%u ", Ticks());
+    char line[512];
+    int length = std::snprintf(line, sizeof line, "%u ", Ticks());
     va_list args;
     va_start(args, format);
-    std::vfprintf(traceFile, format, args);
+    std::vsnprintf(line + length, sizeof line - static_cast<size_t>(length), format, args);
     va_end(args);
+    std::lock_guard<std::mutex> lock(traceMutex);
+    std::fputs(line, traceFile);
     std::fputc('\n', traceFile);
     // Flushed at once: a test reads the trace of a program that may have crashed.
     std::fflush(traceFile);
