@@ -524,7 +524,7 @@ cairo_surface_t* PointerHand(bool pointsRight) {
     shape(12.5, 8.0, 6.5, 4.6, 2.2);                       // folded fingers
     shape(12.5, 12.4, 6.0, 4.4, 2.1);
     shape(12.0, 16.6, 5.2, 4.2, 2.0);
-    shape(9.0, fingerY - 2.8, 16.2, 5.6, 2.8);             // pointing finger
+    shape(8.5, fingerY - 2.8, 15.6, 5.6, 2.8);             // pointing finger
     cairo_destroy(cr);
     return s;
 }
