@@ -10,8 +10,9 @@
 namespace platform {
 namespace {
 
-bool virtualClock = false;
-uint32_t virtualNow = 0;
+// Atomic: other threads (sound, driver watcher) may read the clock.
+std::atomic<bool> virtualClock{false};
+std::atomic<uint32_t> virtualNow{0};
 std::atomic<int> pendingQuits{0};
 
 void OnQuitSignal(int) {
@@ -21,7 +22,7 @@ void OnQuitSignal(int) {
 }  // namespace
 
 uint32_t Ticks() {
-    return virtualClock ? virtualNow : SDL_GetTicks();
+    return virtualClock ? virtualNow.load() : SDL_GetTicks();
 }
 
 void Delay(uint32_t ms) {
