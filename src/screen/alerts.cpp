@@ -89,7 +89,10 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
     // Form 9000 is made once and reused; each alert brings its own title and answers.
     const char* title = BlockString(texts, 0);
     if (!form->title) form->title = static_cast<char*>(calloc(runtime::TextBufferSize, 1));
-    if (form->title) snprintf(form->title, runtime::TextBufferSize, "%s", title);
+    if (form->title) {
+        strncpy(form->title, title, runtime::TextBufferSize - 1);
+        form->title[runtime::TextBufferSize - 1] = 0;
+    }
     form->defaultResult = uint16_t(AlertFirstButtonId + texts.info.defaultButton);
     form->helpId = texts.info.helpId;
     runtime::AddFieldObject(form, AlertMessageId, 70, int16_t(m / 2 - textHeight / 2),

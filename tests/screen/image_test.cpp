@@ -119,9 +119,13 @@ TEST_F(ImageTest, PaletteTransparencyChoosesAKeyOrExpands) {
         SDL_RWclose(stream);
         ASSERT_NE(decoded, nullptr);
         EXPECT_EQ((decoded->flags & SDL_SRCCOLORKEY) != 0, c.keyed) << name;
-        if (c.keyed) EXPECT_EQ(decoded->format->colorkey, c.key) << name;
+        if (c.keyed) {
+            EXPECT_EQ(decoded->format->colorkey, c.key) << name;
+        }
         EXPECT_EQ(decoded->format->BitsPerPixel, c.expanded ? 32 : 8) << name;
-        if (!c.expanded) EXPECT_EQ(decoded->format->palette->ncolors, 3) << name;
+        if (!c.expanded) {
+            EXPECT_EQ(decoded->format->palette->ncolors, 3) << name;
+        }
         SDL_FreeSurface(decoded);
 
         // After loading, only magenta is transparent, and the colours are the palette's.

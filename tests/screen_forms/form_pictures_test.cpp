@@ -84,7 +84,9 @@ TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
             platform::SaveScreenShot(OutputPath("form-" + std::to_string(s.id) + ".png").c_str()));
 
         SDL_Surface* screen = platform::DisplaySurface();
-        if (s.background) EXPECT_NE(screen::ReadPixel(screen, 120, 300), White()) << "background";
+        if (s.background) {
+            EXPECT_NE(screen::ReadPixel(screen, 120, 300), White()) << "background";
+        }
         runtime::FormLevel* level = runtime::TopFormLevel();
         for (int i = 0; i < level->buttonCount; ++i) {
             const runtime::ObjectRecord* button = level->buttons[i].record;
