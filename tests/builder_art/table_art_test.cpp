@@ -19,8 +19,12 @@ const std::string DataDir = QUILLOMAR_DATA_DIR;
 int U16(const std::string& b, size_t at) {
     return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8);
 }
-int S16(const std::string& b, size_t at) { return int16_t(U16(b, at)); }
-uint32_t U32(const std::string& b, size_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
+int S16(const std::string& b, size_t at) {
+    return int16_t(U16(b, at));
+}
+uint32_t U32(const std::string& b, size_t at) {
+    return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16);
+}
 
 struct Box {
     int x = 0, y = 0, w = 0, h = 0;
@@ -183,8 +187,8 @@ TEST(GameTableLayout, DiceStandInTheTrayInBothColumnsAndComeFirst) {
         // The pen hits the first object under it: nothing listed before a die may cover it.
         for (const Object& o : t.objects) {
             if (o.id == id) break;
-            EXPECT_FALSE(o.box.Overlaps(Box{ThrowX, die->box.y, die->box.w + KeepX - ThrowX,
-                                            die->box.h}))
+            EXPECT_FALSE(
+                o.box.Overlaps(Box{ThrowX, die->box.y, die->box.w + KeepX - ThrowX, die->box.h}))
                 << o.id << " lies over die " << id << " before it in the table";
         }
     }
@@ -255,7 +259,9 @@ TEST(GameTableLayout, ResultsPanelFramesEveryResultsRow) {
 
 constexpr int FaceFrames[6] = {16, 24, 4, 12, 8, 0};
 
-bool IsIvory(const uint8_t* p) { return p[0] > 150 && p[1] > 140 && p[2] > 120; }
+bool IsIvory(const uint8_t* p) {
+    return p[0] > 150 && p[1] > 140 && p[2] > 120;
+}
 // Pips are dark and grey; the tray and its shadows are dark but green.
 bool IsPip(const uint8_t* p) {
     return p[0] + p[1] + p[2] < 330 && int(p[1]) - int(p[0]) < 15;
@@ -358,8 +364,8 @@ TEST(DiceStrip, FramesBlendIntoTheTrayInBothColumns) {
             for (auto [dx, dy] : {std::pair{0, 0}, {die.w - 1, 0}, {0, die.h - 1}}) {
                 const uint8_t* p = table.At(x + dx, die.y + dy);
                 for (int c = 0; c < 3; ++c)
-                    EXPECT_NEAR(p[c], corner[c], 2) << "die " << id << " at " << x + dx << ","
-                                                    << die.y + dy;
+                    EXPECT_NEAR(p[c], corner[c], 2)
+                        << "die " << id << " at " << x + dx << "," << die.y + dy;
             }
     }
 }
@@ -388,8 +394,9 @@ TEST(TableButtons, PressedFacesDifferFromFacesAtRest) {
         int differing = 0;
         for (int y = 0; y < frames[i].h; ++y)
             for (int x = 0; x < frames[i].w; ++x)
-                differing += std::memcmp(sheet.At(frames[i].x + x, frames[i].y + y),
-                                         sheet.At(frames[i + 1].x + x, frames[i + 1].y + y), 3) != 0;
+                differing +=
+                    std::memcmp(sheet.At(frames[i].x + x, frames[i].y + y),
+                                sheet.At(frames[i + 1].x + x, frames[i + 1].y + y), 3) != 0;
         EXPECT_GT(differing, frames[i].w * frames[i].h / 10) << "button " << 1006 + i / 2;
     }
 }
@@ -403,9 +410,15 @@ TEST(TableBitmaps, IndexedPicturesHaveTheSizeOfTheirPlace) {
     };
     const Box cell = t.At(1060), marker = t.At(1095), rolls = t.At(1035), results = t.At(1031);
     const Expect expected[] = {
-        {2213, cell.w, cell.h},     {2214, cell.w, cell.h},       {2219, rolls.w, rolls.h, true},
-        {2126, marker.w, marker.h}, {2127, marker.w, marker.h},   {2025, results.w, results.h},
-        {4000, 55, 221},            {2124, 0, 0},                 {2125, 0, 0},
+        {2213, cell.w, cell.h},
+        {2214, cell.w, cell.h},
+        {2219, rolls.w, rolls.h, true},
+        {2126, marker.w, marker.h},
+        {2127, marker.w, marker.h},
+        {2025, results.w, results.h},
+        {4000, 55, 221},
+        {2124, 0, 0},
+        {2125, 0, 0},
     };
     for (const Expect& e : expected) {
         const int file = IndexFile(e.id);
@@ -443,8 +456,10 @@ TEST(TableBitmaps, PointersPointAtTheButtonMiddle) {
             }
         }
         ASSERT_GE(first, 0) << id << ": nothing on the pointing row";
-        if (tipOnRight) EXPECT_GE(last, p.w - 2) << id;
-        else EXPECT_LE(first, 1) << id;
+        if (tipOnRight)
+            EXPECT_GE(last, p.w - 2) << id;
+        else
+            EXPECT_LE(first, 1) << id;
     }
 }
 

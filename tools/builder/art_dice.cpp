@@ -16,13 +16,27 @@ namespace {
 struct Vec {
     double x = 0, y = 0, z = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(Vec a) { return std::sqrt(Dot(a, a)); }
-Vec Normalise(Vec a) { return a * (1.0 / Length(a)); }
-double Component(Vec v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec operator*(Vec a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+double Dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Length(Vec a) {
+    return std::sqrt(Dot(a, a));
+}
+Vec Normalise(Vec a) {
+    return a * (1.0 / Length(a));
+}
+double Component(Vec v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 
 Vec Apply(const Matrix& m, Vec v) {
     return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
@@ -81,12 +95,24 @@ const Pips& PipsOf(int face) {
         {1, {{0, 0}}},
         {2, {{-PipOffset, -PipOffset}, {PipOffset, PipOffset}}},
         {3, {{-PipOffset, -PipOffset}, {0, 0}, {PipOffset, PipOffset}}},
-        {4, {{-PipOffset, -PipOffset}, {PipOffset, -PipOffset}, {-PipOffset, PipOffset},
-             {PipOffset, PipOffset}}},
-        {5, {{-PipOffset, -PipOffset}, {PipOffset, -PipOffset}, {0, 0}, {-PipOffset, PipOffset},
-             {PipOffset, PipOffset}}},
-        {6, {{-PipOffset, -PipOffset}, {-PipOffset, 0}, {-PipOffset, PipOffset},
-             {PipOffset, -PipOffset}, {PipOffset, 0}, {PipOffset, PipOffset}}},
+        {4,
+         {{-PipOffset, -PipOffset},
+          {PipOffset, -PipOffset},
+          {-PipOffset, PipOffset},
+          {PipOffset, PipOffset}}},
+        {5,
+         {{-PipOffset, -PipOffset},
+          {PipOffset, -PipOffset},
+          {0, 0},
+          {-PipOffset, PipOffset},
+          {PipOffset, PipOffset}}},
+        {6,
+         {{-PipOffset, -PipOffset},
+          {-PipOffset, 0},
+          {-PipOffset, PipOffset},
+          {PipOffset, -PipOffset},
+          {PipOffset, 0},
+          {PipOffset, PipOffset}}},
     };
     return pips[face - 1];
 }
@@ -117,10 +143,16 @@ double PipDistance(Vec p) {
     return best;
 }
 
-double DieDistance(Vec p) { return std::max(RoundedBox(p), -PipDistance(p)); }
+double DieDistance(Vec p) {
+    return std::max(RoundedBox(p), -PipDistance(p));
+}
 
-double ToLinear(double c) { return std::pow(c, 2.2); }
-double ToDisplay(double c) { return std::pow(std::clamp(c, 0.0, 1.0), 1.0 / 2.2); }
+double ToLinear(double c) {
+    return std::pow(c, 2.2);
+}
+double ToDisplay(double c) {
+    return std::pow(std::clamp(c, 0.0, 1.0), 1.0 / 2.2);
+}
 
 struct Sample {
     bool hit = false;
@@ -156,10 +188,10 @@ Sample Trace(const Matrix& orientation, Vec direction) {
             const Vec half = Normalise(light + view);
             const double gloss = std::pow(std::max(Dot(normal, half), 0.0), 40.0);
             const double ambient = 0.36 + 0.08 * normal.y;
-            const Vec base = pip ? Vec{ToLinear(34 / 255.0), ToLinear(30 / 255.0),
-                                       ToLinear(44 / 255.0)}
-                                 : Vec{ToLinear(palette::Ivory.r), ToLinear(palette::Ivory.g),
-                                       ToLinear(palette::Ivory.b)};
+            const Vec base =
+                pip ? Vec{ToLinear(34 / 255.0), ToLinear(30 / 255.0), ToLinear(44 / 255.0)}
+                    : Vec{ToLinear(palette::Ivory.r), ToLinear(palette::Ivory.g),
+                          ToLinear(palette::Ivory.b)};
             const double lit = ambient + 0.68 * diffuse;
             const double spec = gloss * (pip ? 0.12 : 0.30);
             Sample s;
@@ -182,8 +214,7 @@ Matrix DieOrientation(int frame) {
     for (int i = 0; i < whole; ++i)
         m = Multiply(Rotation(Turns[i].axis, Turns[i].sign * M_PI / 2), m);
     const double part = (frame % 4) / 4.0;
-    if (part > 0)
-        m = Multiply(Rotation(Turns[whole].axis, Turns[whole].sign * part * M_PI / 2), m);
+    if (part > 0) m = Multiply(Rotation(Turns[whole].axis, Turns[whole].sign * part * M_PI / 2), m);
     return m;
 }
 
@@ -266,7 +297,9 @@ cairo_surface_t* RenderDieFrame(int frame, int size) {
             const double keep = 1.0 - shadow[i];
             Vec c{TrayColour.r * keep, TrayColour.g * keep, TrayColour.b * keep};
             c = c * (1.0 - coverage[i]) + colour[i] * coverage[i];
-            auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+            auto byte = [](double v) {
+                return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
             row[x] = 0xFF000000u | (byte(c.x) << 16) | (byte(c.y) << 8) | byte(c.z);
         }
     }

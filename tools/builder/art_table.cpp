@@ -37,7 +37,9 @@ constexpr Colour RowTint = Rgb(247, 240, 222);
 constexpr Colour PrintedInk = Rgb(96, 74, 50);
 constexpr Colour Rule = Rgb(160, 136, 100);
 
-Rect ObjectOf(const Context& ctx, int id) { return ObjectRect(ctx, GameTableForm, id); }
+Rect ObjectOf(const Context& ctx, int id) {
+    return ObjectRect(ctx, GameTableForm, id);
+}
 
 Rect Union(Rect a, Rect b) {
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -104,9 +106,9 @@ void PaintSlot(cairo_t* cr, Rect r) {
 }
 
 const char* const CombinationNames[15] = {
-    "Ones",        "Twos",        "Threes",         "Fours",          "Fives",
-    "Sixes",       "Pair",        "Two pairs",      "3 of a kind",    "4 of a kind",
-    "Small straight", "Large straight", "Full house", "Chance",         "General"};
+    "Ones",           "Twos",           "Threes",     "Fours",       "Fives",
+    "Sixes",          "Pair",           "Two pairs",  "3 of a kind", "4 of a kind",
+    "Small straight", "Large straight", "Full house", "Chance",      "General"};
 
 std::string LabelOf(const Context& ctx, int id, const std::string& fallback) {
     const ObjectLayout* o = Layout(ctx, GameTableForm).Find(id);
@@ -202,7 +204,8 @@ void PaintTray(const Context& ctx, cairo_t* cr) {
 }
 
 void PaintButtonColumn(const Context& ctx, cairo_t* cr) {
-    const Rect main = Union(ObjectOf(ctx, RollId), Union(ObjectOf(ctx, StopId), ObjectOf(ctx, NextId)));
+    const Rect main =
+        Union(ObjectOf(ctx, RollId), Union(ObjectOf(ctx, StopId), ObjectOf(ctx, NextId)));
     const Rect undo = ObjectOf(ctx, UndoId);
     const Rect panel{CoverArea.x + 6, CoverArea.y + 1, CoverArea.w - 7, CoverArea.h - 2};
     SoftShadow(cr, panel.x, panel.y, panel.w, panel.h, 4, 1.5, 2.5, 0.5);
@@ -225,8 +228,8 @@ void PaintButtonColumn(const Context& ctx, cairo_t* cr) {
     cairo_rotate(cr, -M_PI / 2);
     SetFont(cr, true, 11);
     const Rect label{-45, -8, 90, 16};
-    DrawLabel(cr, "QUILLOMAR", Rect{label.x + 1, label.y + 1, label.w, label.h},
-              Rgb(0, 0, 0, 0.45), Align::Centre);
+    DrawLabel(cr, "QUILLOMAR", Rect{label.x + 1, label.y + 1, label.w, label.h}, Rgb(0, 0, 0, 0.45),
+              Align::Centre);
     DrawLabel(cr, "QUILLOMAR", label, Rgb(255, 220, 83, 0.8), Align::Centre);
     cairo_restore(cr);
 }
@@ -403,7 +406,8 @@ void UndoIcon(cairo_t* cr, double cx, double cy) {
 }
 
 void Triangle(cairo_t* cr, Rect r, bool right, bool pressed) {
-    const double cx = r.x + r.w / 2.0 + (pressed ? 1 : 0), cy = r.y + r.h / 2.0 - 0.5 + (pressed ? 1 : 0);
+    const double cx = r.x + r.w / 2.0 + (pressed ? 1 : 0),
+                 cy = r.y + r.h / 2.0 - 0.5 + (pressed ? 1 : 0);
     const double s = std::min(r.w, r.h) * 0.28;
     cairo_new_path(cr);
     if (right) {
@@ -519,12 +523,12 @@ cairo_surface_t* PointerHand(bool pointsRight) {
         SetColour(cr, palette::Ink);
         cairo_stroke(cr);
     };
-    shape(0.8, 6.5, 4.5, 14, 1.2);                         // cuff
-    shape(4.5, 4.5, 11.5, 17, 4.0);                        // back of the hand
-    shape(12.5, 8.0, 6.5, 4.6, 2.2);                       // folded fingers
+    shape(0.8, 6.5, 4.5, 14, 1.2);    // cuff
+    shape(4.5, 4.5, 11.5, 17, 4.0);   // back of the hand
+    shape(12.5, 8.0, 6.5, 4.6, 2.2);  // folded fingers
     shape(12.5, 12.4, 6.0, 4.4, 2.1);
     shape(12.0, 16.6, 5.2, 4.2, 2.0);
-    shape(8.5, fingerY - 2.8, 15.6, 5.6, 2.8);             // pointing finger
+    shape(8.5, fingerY - 2.8, 15.6, 5.6, 2.8);  // pointing finger
     cairo_destroy(cr);
     return s;
 }
@@ -548,7 +552,9 @@ cairo_surface_t* ResultsPanel(const Context& ctx) {
     cairo_stroke(cr);
     for (int row = 0; row < 4; ++row) {
         const int y = FirstRowY + row * RowStep - r.y;
-        if (row % 2 == 0) FillRect(cr, Rect{NameX - r.x - 2, y - 1, TotalX + TotalW - NameX + 4, RowH + 1}, RowTint);
+        if (row % 2 == 0)
+            FillRect(cr, Rect{NameX - r.x - 2, y - 1, TotalX + TotalW - NameX + 4, RowH + 1},
+                     RowTint);
     }
     cairo_destroy(cr);
     (void)NameW;
@@ -594,7 +600,9 @@ cairo_surface_t* ColumnCover(const Context& ctx) {
 
 // ---------------------------------------------------------------------------------
 
-bool BuildTableBackground(const Context& ctx) { return WriteImage(ctx, DataName(20), Background(ctx)); }
+bool BuildTableBackground(const Context& ctx) {
+    return WriteImage(ctx, DataName(20), Background(ctx));
+}
 
 bool BuildTableButtons(const Context& ctx) {
     std::vector<cairo_surface_t*> faces;
