@@ -90,8 +90,9 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
     const char* title = BlockString(texts, 0);
     if (!form->title) form->title = static_cast<char*>(calloc(runtime::TextBufferSize, 1));
     if (form->title) {
-        strncpy(form->title, title, runtime::TextBufferSize - 1);
-        form->title[runtime::TextBufferSize - 1] = 0;
+        const size_t n = strnlen(title, runtime::TextBufferSize - 1);
+        memcpy(form->title, title, n);
+        form->title[n] = 0;
     }
     form->defaultResult = uint16_t(AlertFirstButtonId + texts.info.defaultButton);
     form->helpId = texts.info.helpId;
