@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <random>
+#include <regex>
 #include <string>
 
 #include "game/analysis.h"
@@ -326,6 +328,52 @@ TEST(Analyse, BadLinesSayWhy) {
     }
     std::string out, error;
     EXPECT_EQ(AnalyseLine("  \t\n", out, error), AnalyseResult::Blank);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines close to valid ones, changed at random: every answer keeps its shape.
+TEST(Analyse, MutatedLinesNeverBreakTheReader) {
+    std::mt19937 random(3);
+    const std::string base = "2 2 3 4 6 1 2 -1 -1 0 12 -1 -1 10 -1 -1 -1 35 -1 -1 -1 -1";
+    const std::string alphabet = "0123456789 -+\t\nx.";
+    const std::regex answer(
+        "S:(-?[0-9]+,){14}-?[0-9]+ A:[01]{15} U:[01],-?[0-9]+,-?[0-9]+,(0|50) T:-?[0-9]+ "
+        "C:(0|10[12][0-9]) L:(0|10[12][0-9]) M:(([01]{5}|-),){4}([01]{5}|-) "
+        "D:(E(0|10[12][0-9])|T[01]{5})");
+    int done = 0;
+    for (int n = 0; n < 4000; ++n) {
+        std::string line = base;
+        int edits = int(random() % 4) + 1;
+        for (int e = 0; e < edits; ++e) {
+            size_t at = random() % (line.size() + 1);
+            switch (random() % 3) {
+                case 0:
+                    line.insert(at, 1, alphabet[random() % alphabet.size()]);
+                    break;
+                case 1:
+                    if (at < line.size()) line.erase(at, 1);
+                    break;
+                default:
+                    if (at < line.size()) line[at] = alphabet[random() % alphabet.size()];
+            }
+        }
+        std::string out, error;
+        switch (AnalyseLine(line.c_str(), out, error)) {
+            case AnalyseResult::Done:
+                ++done;
+                EXPECT_TRUE(std::regex_match(out, answer)) << line << "\n" << out;
+                break;
+            case AnalyseResult::Bad:
+                EXPECT_FALSE(error.empty()) << line;
+                break;
+            case AnalyseResult::Blank:
+                break;
+        }
+    }
+    EXPECT_GT(done, 100);
 }
 
 }  // namespace
