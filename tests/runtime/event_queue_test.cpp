@@ -40,7 +40,7 @@ protected:
         ReleaseFormTable(WorkingForms);
         ReleaseFormTable(PristineForms);
     }
-    void ActivateForm(const std::vector<ObjectSpec>& objects) {
+    void ActivateForm(const std::vector<ObjectLayout>& objects) {
         std::string bytes = FormFile({{1400, 0, 0, 240, 320, objects}});
         ParseFormFile(Bytes(bytes), bytes.size(), WorkingForms);
         ParseFormFile(Bytes(bytes), bytes.size(), PristineForms);

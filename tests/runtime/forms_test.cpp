@@ -15,7 +15,7 @@ namespace {
 // Two tables from the same bytes, as start-up makes them.
 class FormsTest : public ::testing::Test {
 protected:
-    void Load(const std::vector<FormSpec>& forms) {
+    void Load(const std::vector<FormLayout>& forms) {
         std::string bytes = FormFile(forms);
         ParseFormFile(Bytes(bytes), bytes.size(), WorkingForms);
         ParseFormFile(Bytes(bytes), bytes.size(), PristineForms);

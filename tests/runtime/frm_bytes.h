@@ -8,7 +8,7 @@
 
 namespace testdata {
 
-struct ObjectSpec {
+struct ObjectLayout {
     uint32_t kind;  // 0 field, 1 control, other: no record
     uint16_t id;
     int16_t x, y, width, height;
@@ -16,10 +16,10 @@ struct ObjectSpec {
     uint32_t controlKind;
 };
 
-struct FormSpec {
+struct FormLayout {
     uint16_t id;
     int16_t x, y, width, height;
-    std::vector<ObjectSpec> objects;
+    std::vector<ObjectLayout> objects;
     uint16_t defaultResult = 0;
     uint16_t helpId = 0;
     uint16_t attributes = 0;
@@ -36,11 +36,11 @@ inline void Put32(std::string& out, size_t at, uint32_t v) {
 
 // junk fills the fields the reader must ignore (handler, object table, title, the
 // text pointer and a field's text-box word) with non-zero bytes.
-inline std::string FormFile(const std::vector<FormSpec>& forms, bool junk = false,
+inline std::string FormFile(const std::vector<FormLayout>& forms, bool junk = false,
                             std::optional<int16_t> declaredCount = std::nullopt) {
     std::string out(2, '\0');
     Put16(out, 0, static_cast<uint16_t>(declaredCount ? *declaredCount : forms.size()));
-    for (const FormSpec& form : forms) {
+    for (const FormLayout& form : forms) {
         std::string record(40, '\0');
         Put16(record, 0, form.id);
         Put16(record, 2, form.attributes);
@@ -57,7 +57,7 @@ inline std::string FormFile(const std::vector<FormSpec>& forms, bool junk = fals
             Put32(record, 36, 0xDEADBEEF);
         }
         out += record;
-        for (const ObjectSpec& object : form.objects) {
+        for (const ObjectLayout& object : form.objects) {
             std::string entry(12, '\0');
             Put32(entry, 0, object.kind);
             if (junk) Put32(entry, 8, 0xDEADBEEF);
@@ -78,16 +78,16 @@ inline std::string FormFile(const std::vector<FormSpec>& forms, bool junk = fals
     return out;
 }
 
-struct BitmapSpec {
+struct BitmapLayout {
     std::string name;
     uint16_t id;
 };
 
-inline std::string BitmapFile(const std::vector<BitmapSpec>& entries,
+inline std::string BitmapFile(const std::vector<BitmapLayout>& entries,
                               std::optional<int16_t> declaredCount = std::nullopt) {
     std::string out(2, '\0');
     Put16(out, 0, static_cast<uint16_t>(declaredCount ? *declaredCount : entries.size()));
-    for (const BitmapSpec& entry : entries) {
+    for (const BitmapLayout& entry : entries) {
         std::string bytes(52, '\0');
         for (size_t i = 0; i < entry.name.size() && i < 50; ++i) bytes[i] = entry.name[i];
         Put16(bytes, 50, entry.id);

@@ -25,7 +25,7 @@ struct ParsedForms {
     ~ParsedForms() { ReleaseFormTable(table); }
 };
 
-const std::vector<FormSpec> SampleForms = {
+const std::vector<FormLayout> SampleForms = {
     {1400,
      0,
      0,
@@ -291,24 +291,25 @@ TEST(BuiltData, FormFileReadsBackByteForByte) {
     if (!platform::ReadWholeFile(path.c_str(), bytes)) GTEST_SKIP() << "no built frm.rr";
     FormTable table = {};
     ParseFormFile(bytes.data(), bytes.size(), table);
-    std::vector<FormSpec> specs;
+    std::vector<FormLayout> layouts;
     for (int f = 0; f < table.count; ++f) {
         const Form& form = table.forms[f];
-        FormSpec spec{
+        FormLayout layout{
             form.id,     form.x,         form.y, form.width, form.height, {}, form.defaultResult,
             form.helpId, form.attributes};
         for (int o = 0; o < form.objectCount; ++o) {
             const FormObject& object = form.objects[o];
-            ObjectSpec os{object.kind, 0, 0, 0, 0, 0, 0, 0};
+            ObjectLayout entry{object.kind, 0, 0, 0, 0, 0, 0, 0};
             if (object.record) {
                 const ObjectRecord& r = *object.record;
-                os = {object.kind, r.id, r.x, r.y, r.width, r.height, r.attributes, r.controlKind};
+                entry = {object.kind, r.id,     r.x,          r.y,
+                         r.width,     r.height, r.attributes, r.controlKind};
             }
-            spec.objects.push_back(os);
+            layout.objects.push_back(entry);
         }
-        specs.push_back(spec);
+        layouts.push_back(layout);
     }
-    std::string again = FormFile(specs);
+    std::string again = FormFile(layouts);
     EXPECT_EQ(again.size(), bytes.size());
     size_t differs = 0;
     while (differs < again.size() && differs < bytes.size() &&
