@@ -1,6 +1,7 @@
 // Whole-program runs of the screens built on the widget kit: options, tips viewer, names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/picture.h"
@@ -10,6 +11,13 @@ namespace {
 
 // From the intro to the main menu.
 const char* const ToMenu = "seed 7\nwait 5000\ntap 120 200\nwait 1500\n";
+
+// Keeps a shot of the run beside the other pictures of the kit, to be looked at.
+void Keep(const ProgramRun& run, const char* name, const char* as) {
+    std::filesystem::copy_file(run.PicturePath(name),
+                               std::string(QUILLOMAR_TEST_OUTPUT) + "/" + as,
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 Picture Load(const ProgramRun& run, const char* name) {
     Picture p;
@@ -22,6 +30,7 @@ TEST(KitProgram, OptionsShowBothSliders) {
     run.script = std::string(ToMenu) + "tap 120 139\nwait 1500\nshot options.png\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0);
+    Keep(run, "options.png", "kit_program_options.png");
     Picture p = Load(run, "options.png");
     // the knobs stand at the defaults: speed position 1, volume position 3
     EXPECT_EQ(p.At(96, 150), 0xFFDC53u);
@@ -42,6 +51,8 @@ TEST(KitProgram, TipsViewerScrollsAndRestoresTheScreen) {
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0);
+    Keep(run, "middle.png", "kit_program_tips_middle.png");
+    Keep(run, "end.png", "kit_program_tips_end.png");
     Picture help = Load(run, "help.png");
     Picture top = Load(run, "top.png");
     Picture middle = Load(run, "middle.png");
@@ -62,11 +73,10 @@ TEST(KitProgram, NameBoxTakesCyrillic) {
     std::string script = std::string(ToMenu) + "tap 120 103\nwait 1500\ntap 150 100\nwait 300\n";
     for (int i = 0; i < 8; ++i) script += "key backspace\nwait 40\n";
     script += "type Борис\nwait 800\nshot name.png\n";
-    // the help viewer over the setup hides the name boxes and shows them again
-    script += "shot before_tips.png\n";
     run.script = script + "quit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0);
+    Keep(run, "name.png", "kit_program_cyrillic_name.png");
     Picture p = Load(run, "name.png");
     // dark glyph pixels inside the first name box
     int ink = 0;
