@@ -221,6 +221,15 @@ void PaintButtonColumn(const Context& ctx, cairo_t* cr) {
     cairo_pattern_destroy(p);
     PaintSlot(cr, main);
     PaintSlot(cr, undo);
+    // The main slot is empty only once the seat has used up its rolls.
+    const char* noRolls[] = {"no", "rolls", "left"};
+    for (int i = 0; i < 3; ++i) {
+        FitFont(cr, noRolls[i], true, 10, main.w - 6);
+        const Rect line{main.x + 2, main.y + main.h / 2 - 20 + 13 * i, main.w - 4, 13};
+        DrawLabel(cr, noRolls[i], Rect{line.x + 1, line.y + 1, line.w, line.h}, Rgb(0, 0, 0, 0.4),
+                  Align::Centre);
+        DrawLabel(cr, noRolls[i], line, Rgb(255, 220, 83, 0.55), Align::Centre);
+    }
     // The game's name engraved between the two slots.
     const double midY = (main.y + main.h + undo.y) / 2.0;
     cairo_save(cr);
