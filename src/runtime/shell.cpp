@@ -134,6 +134,15 @@ bool WantFullScreen() {
            fullScreen == 1;
 }
 
+// The player's Scale=N fixes the window's scale; the environment, when it says, wins.
+void ApplyScaleSetting() {
+    long scale = 0;
+    if (std::getenv("SDL12COMPAT_WINDOW_SCALING")) return;
+    if (!platform::RegistryReadInt(platform::GameRegistryKey, "Scale", scale)) return;
+    if (scale < 1 || scale > 16) return;
+    setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
+}
+
 void SeedFromClock() {
     uint32_t seed = 0;
     if (!platform::ScriptSeed(seed)) {
@@ -316,6 +325,7 @@ int RunApplication() {
     GameKeys = platform::GetDefaultKeys();
     if (!platform::StartScriptFromEnvironment()) Exit(3);
 
+    ApplyScaleSetting();
     platform::PrepareDisplayEnvironment();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
