@@ -82,6 +82,14 @@ void SetDefault(const char* name, const char* value) {
 
 }  // namespace
 
+int WindowScaleFor(int desktopWidth, int desktopHeight) {
+    // Room for the title bar and a panel, so that the whole window stays on the desktop.
+    constexpr int DecorationMargin = 64;
+    const int scale =
+        std::min(desktopWidth / ScreenWidth, (desktopHeight - DecorationMargin) / ScreenHeight);
+    return std::max(scale, 1);
+}
+
 void PrepareDisplayEnvironment() {
     SetDefault("SDL_RENDER_DRIVER", "software");
     SetDefault("SDL_FRAMEBUFFER_ACCELERATION", "0");
@@ -96,12 +104,8 @@ SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {
     // info still describes the desktop.
     if (!fullScreen && !getenv("SDL12COMPAT_WINDOW_SCALING") && info && info->current_w > 0 &&
         info->current_h > 0) {
-        constexpr int DecorationMargin = 64;
-        int scale = std::min(info->current_w / ScreenWidth,
-                             (info->current_h - DecorationMargin) / ScreenHeight);
-        scale = std::max(scale, 1);
         char text[16];
-        snprintf(text, sizeof text, "%d", scale);
+        snprintf(text, sizeof text, "%d", WindowScaleFor(info->current_w, info->current_h));
         setenv("SDL12COMPAT_WINDOW_SCALING", text, 1);
     }
     Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);

@@ -20,6 +20,10 @@ void PrepareDisplayEnvironment();
 // or full screen. Null, with SDL's error text set, when the mode cannot be set.
 SDL_Surface* OpenDisplay(int bpp, bool fullScreen);
 
+// The largest whole window scale at which the screen and the window's frame fit a desktop
+// of this size; at least 1.
+int WindowScaleFor(int desktopWidth, int desktopHeight);
+
 // The screen surface, or null before OpenDisplay.
 SDL_Surface* DisplaySurface();
 

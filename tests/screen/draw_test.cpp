@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/display.h"
@@ -197,6 +199,47 @@ TEST_F(DrawTest, SavedRegionComesBackExactlyAndNoSurfaceIsHarmless) {
     screen::RestoreRegion(nullptr, 0, 0);
     EXPECT_TRUE(requests.empty());
     SDL_FreeSurface(s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayTest, WindowScaleIsTheLargestWholeFactorThatFits) {
+    struct Case {
+        int w, h, scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 3}, {3840, 2160, 6}, {1280, 1024, 3}, {1366, 768, 2},
+        {800, 600, 1},   {640, 480, 1},   {240, 320, 1},   {2560, 1440, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::WindowScaleFor(c.w, c.h), c.scale) << c.w << " x " << c.h;
+    }
+}
+
+TEST_F(DrawTest, ScreenShotHoldsTheScreen) {
+    screen_test::FillScreen({30, 60, 90});
+    SDL_Surface* s = Solid(10, 10, {250, 5, 5});
+    screen::BlitAt(s, 230, 0);
+    SDL_FreeSurface(s);
+    const std::string path = screen_test::Environment::DataDir() + "shot";
+    ASSERT_TRUE(platform::SaveScreenShot(path.c_str()));
+    // Read back through the image loader: scramble the plain PNG as data files are.
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes;
+    for (int c; (c = fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+    fclose(file);
+    screen_test::WriteScrambled(path, bytes);
+    SDL_Surface* image = screen::LoadImage(path.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 240);
+    EXPECT_EQ(image->h, 320);
+    EXPECT_EQ(screen_test::PixelAt(image, 0, 319), (Rgb{30, 60, 90}));
+    EXPECT_EQ(screen_test::PixelAt(image, 239, 9), (Rgb{250, 5, 5}));
+    SDL_FreeSurface(image);
+    EXPECT_FALSE(platform::SaveScreenShot("/nonexistent-dir/shot.png"));
 }
 
 }  // namespace
