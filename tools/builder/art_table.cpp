@@ -549,24 +549,35 @@ cairo_surface_t* ResultsPanel(const Context& ctx) {
     const Rect local{0, 0, r.w, r.h};
     FillRect(cr, local, palette::Paper);
     PaintWoodFrame(cr, local, 4);
-    FitFont(cr, "Results", true, 13, r.w - 12);
     // The game writes the ranking into fixed boxes 14 pixels apart from (58, 210).
-    constexpr int NameX = 58, TotalX = 116, FirstRowY = 210, RowStep = 14;
-    constexpr int NameW = 57, TotalW = 43, RowH = 13;
-    DrawLabel(cr, "Results", Rect{4, 5, r.w - 8, FirstRowY - r.y - 8}, palette::Ink, Align::Centre);
+    constexpr int NameX = 58, TotalX = 116, FirstRowY = 210, RowStep = 14, Rows = 4;
+    constexpr int TotalW = 43, RowH = 13;
+    const int firstRow = FirstRowY - r.y;
+    const int afterRows = firstRow + Rows * RowStep;
+    FitFont(cr, "Results", true, 13, r.w - 40);
+    DrawLabel(cr, "Results", Rect{4, 5, r.w - 8, firstRow - 9}, palette::Ink, Align::Centre);
+    // Two small dice either side of the title.
+    const double titleY = 5 + (firstRow - 9) / 2.0;
+    SmallDie(cr, 17, titleY, 10, -0.2, 5);
+    SmallDie(cr, r.w - 17, titleY, 10, 0.25, 3);
     cairo_set_line_width(cr, 1);
     SetColour(cr, palette::GoldDeep);
-    cairo_move_to(cr, 14, FirstRowY - r.y - 3.5);
-    cairo_line_to(cr, r.w - 14, FirstRowY - r.y - 3.5);
+    cairo_move_to(cr, 12, firstRow - 3.5);
+    cairo_line_to(cr, r.w - 12, firstRow - 3.5);
     cairo_stroke(cr);
-    for (int row = 0; row < 4; ++row) {
-        const int y = FirstRowY + row * RowStep - r.y;
+    for (int row = 0; row < Rows; ++row) {
+        const int y = firstRow + row * RowStep;
         if (row % 2 == 0)
-            FillRect(cr, Rect{NameX - r.x - 2, y - 1, TotalX + TotalW - NameX + 4, RowH + 1},
+            FillRect(cr, Rect{NameX - r.x - 3, y - 1, TotalX + TotalW - NameX + 6, RowH + 1},
                      RowTint);
     }
+    // The game waits for a tap or a key before it moves on to the hall of fame.
+    if (r.h - 4 - afterRows >= 10) {
+        FitFont(cr, "tap to continue", false, 9, r.w - 12);
+        DrawLabel(cr, "tap to continue", Rect{4, afterRows, r.w - 8, r.h - 4 - afterRows},
+                  PrintedInk, Align::Centre);
+    }
     cairo_destroy(cr);
-    (void)NameW;
     return s;
 }
 
