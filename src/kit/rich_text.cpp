@@ -166,7 +166,8 @@ const RichText::Layout& RichText::LayOut(int width) {
             x += w;
         };
 
-        for (const Atom& atom : atoms) {
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            const Atom& atom = atoms[i];
             switch (atom.kind) {
                 case AtomKind::Break:
                     endLine();
@@ -180,25 +181,40 @@ const RichText::Layout& RichText::LayOut(int width) {
                     place(atom.run, atom.text, RunWidth(para, atom.run, atom.text));
                     break;
                 case AtomKind::Word: {
-                    int w = RunWidth(para, atom.run, atom.text);
-                    if (x > 0 && x + w > right) endLine();
-                    if (w <= right) {
-                        place(atom.run, atom.text, w);
-                        break;
+                    // Pieces of one word in different styles ("game" bold, then ".") stay
+                    // together on a line.
+                    size_t last = i;
+                    int whole = RunWidth(para, atom.run, atom.text);
+                    while (last + 1 < atoms.size() && atoms[last + 1].kind == AtomKind::Word) {
+                        ++last;
+                        whole += RunWidth(para, atoms[last].run, atoms[last].text);
                     }
-                    // a word wider than the view is cut where it has to be
-                    std::u32string part;
-                    for (char32_t c : atom.text) {
-                        std::u32string next = part + c;
-                        if (!part.empty() && x + RunWidth(para, atom.run, next) > right) {
-                            place(atom.run, part, RunWidth(para, atom.run, part));
-                            endLine();
-                            part.clear();
-                            next = std::u32string(1, c);
+                    if (x > 0 && x + whole > right) endLine();
+                    for (size_t k = i; k <= last; ++k) {
+                        const Atom& part = atoms[k];
+                        int w = RunWidth(para, part.run, part.text);
+                        if (x + w <= right) {
+                            place(part.run, part.text, w);
+                            continue;
                         }
-                        part = next;
+                        // a word wider than the view is cut where it has to be
+                        std::u32string piece;
+                        for (char32_t c : part.text) {
+                            std::u32string next = piece + c;
+                            if (!piece.empty() && x + RunWidth(para, part.run, next) > right) {
+                                place(part.run, piece, RunWidth(para, part.run, piece));
+                                endLine();
+                                piece.clear();
+                                next = std::u32string(1, c);
+                            } else if (piece.empty() && x > 0 &&
+                                       x + RunWidth(para, part.run, next) > right) {
+                                endLine();
+                            }
+                            piece = next;
+                        }
+                        if (!piece.empty()) place(part.run, piece, RunWidth(para, part.run, piece));
                     }
-                    if (!part.empty()) place(atom.run, part, RunWidth(para, atom.run, part));
+                    i = last;
                     break;
                 }
             }

@@ -1,6 +1,8 @@
 // Pictures of the widgets, written under the build's test-output folder to be looked at.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kit/kit.h"
 #include "kit/kit_fixture.h"
 #include "kit/rich_text.h"
@@ -71,6 +73,24 @@ TEST_F(Pictures, RulesScrolledToTheMiddleAndTheEnd) {
     }
     bar->Hide();
     view->Hide();
+}
+
+TEST_F(Pictures, EveryHelpTextFromTheTop) {
+    for (int number = 21; number <= 25; ++number) {
+        std::string text =
+            kittest::ReadAsset(("assets/tips/" + std::to_string(number) + ".rtf").c_str());
+        ASSERT_FALSE(text.empty()) << number;
+        screens::LoadTipsWidgets(text.data(), text.size());
+        EXPECT_GT(screens::TipsView()->GetDocumentHeight(200), 100) << number;
+        SDL_Surface* screen = kittest::MakeScreen(30, 90, 50);
+        kit::InvalidateAll();
+        kit::RedrawTree(screen, false);
+        std::string name = "kit_tips_" + std::to_string(number) + ".png";
+        kittest::SavePicture(screen, name.c_str());
+        SDL_FreeSurface(screen);
+    }
+    screens::TipsScrollBar()->Hide();
+    screens::TipsView()->Hide();
 }
 
 }  // namespace
