@@ -147,6 +147,7 @@ TEST_F(TableProgram, TwoPeoplePlayAWholeGameByTaps) {
 
     ProgramRun run;
     run.script = script;
+    run.keep = true;  // the pictures of every phase stay for looking at
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     std::vector<std::string> events = run.TraceEvents();
@@ -161,11 +162,13 @@ TEST_F(TableProgram, TwoPeoplePlayAWholeGameByTaps) {
     std::vector<std::string> turns = run.TraceEvents("turn");
     for (size_t i = 0; i < turns.size(); ++i) EXPECT_EQ(turns[i], i % 2 ? "turn 1" : "turn 0");
 
-    Picture start, spinning, other;
+    Picture start, other, results;
     ASSERT_TRUE(start.Load(run.PicturePath("table_turn_start.png")));
     ASSERT_TRUE(other.Load(run.PicturePath("sheet_of_other_seat.png")));
-    ASSERT_TRUE(spinning.Load(run.PicturePath("results.png")));
+    ASSERT_TRUE(results.Load(run.PicturePath("results.png")));
     EXPECT_FALSE(start.SameArea(other, 185, 0, 55, 221));  // the button column is covered
+    const Box& panel = table[1031];
+    EXPECT_FALSE(start.SameArea(results, panel.x, panel.y, panel.w, panel.h));
 }
 
 TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
@@ -190,6 +193,7 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
     ProgramRun run;
     run.script = script;
     run.installFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    run.keep = true;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     std::vector<std::string> events = run.TraceEvents();
