@@ -246,6 +246,19 @@ TEST(GameTableLayout, CellsAreNeverHitAndStayOutOfTheCoveredColumn) {
     for (int id = 1040; id <= 1043; ++id) EXPECT_TRUE(t.At(1030).Contains(t.At(id))) << id;
 }
 
+TEST(GameTableLayout, EachPlayersRowIsRedrawnWholeByItsMarker) {
+    // The panel is redrawn without clearing: only the marker picture, drawn first,
+    // wipes the name, total and computer mark written there the last time.
+    const Table& t = GameTable();
+    for (int seat = 0; seat < 4; ++seat) {
+        const Box row = t.At(1095 + seat);
+        for (int id : {1085 + seat, 1090 + seat, 1040 + seat})
+            EXPECT_TRUE(row.Contains(t.At(id))) << "seat " << seat << ", cell " << id;
+        for (int other = 0; other < 4; ++other)
+            if (other != seat) EXPECT_FALSE(row.Overlaps(t.At(1095 + other))) << seat;
+    }
+}
+
 TEST(GameTableLayout, ResultsPanelFramesEveryResultsRow) {
     const Box panel = GameTable().At(1031);
     for (int row = 0; row < 4; ++row) {
