@@ -193,11 +193,11 @@ Sample Trace(const Matrix& orientation, Vec direction) {
                     : Vec{ToLinear(palette::Ivory.r), ToLinear(palette::Ivory.g),
                           ToLinear(palette::Ivory.b)};
             const double lit = ambient + 0.68 * diffuse;
-            const double spec = gloss * (pip ? 0.12 : 0.30);
+            const double shine = gloss * (pip ? 0.12 : 0.30);
             Sample s;
             s.hit = true;
-            s.colour = Vec{ToDisplay(base.x * lit + spec), ToDisplay(base.y * lit + spec),
-                           ToDisplay(base.z * lit + spec * 0.95)};
+            s.colour = Vec{ToDisplay(base.x * lit + shine), ToDisplay(base.y * lit + shine),
+                           ToDisplay(base.z * lit + shine * 0.95)};
             return s;
         }
         t += std::max(d, 0.0008);
