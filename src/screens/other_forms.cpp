@@ -2,6 +2,7 @@
 
 #include "audio/sound.h"
 #include "game/table_state.h"
+#include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -43,6 +44,7 @@ void AnimatePicture() {
         last = runtime::Ticks();
         screen::BeginDrawBatch(batch);
         screen::DrawBitmapById(uint16_t(2001 + i), area.x, area.y);
+        platform::TraceLine("frame %d", 2001 + i);
         screen::EndDrawBatch();
     }
 }
@@ -57,12 +59,14 @@ bool IntroHandler(runtime::Event& event) {
             last = runtime::Ticks();
             runtime::Delay(2);
             screen::DrawBitmapById(uint16_t(2058 + i), 36, 122);
+            platform::TraceLine("frame %d", 2058 + i);
         }
         for (int j = 0; j < 7; ++j) {
             WaitPast(last, IntroSecondStep);
             runtime::Delay(2);
             last = runtime::Ticks();
             screen::DrawBitmapById(uint16_t(2051 + j), 96, 140);
+            platform::TraceLine("frame %d", 2051 + j);
         }
         runtime::Delay(1000);
         runtime::GotoForm(StartScreenForm);
