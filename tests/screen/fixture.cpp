@@ -37,8 +37,15 @@ void FlushNothing(png_structp) {}
 std::vector<uint8_t> Encode(int width, int height, int colourType,
                             const std::function<void(png_structp, png_infop)>& extra,
                             const std::function<void(int, std::vector<uint8_t>&)>& row,
-                            int rowBytes) {
+                            int rowBytes, bool interlaced = false) {
     std::vector<uint8_t> out;
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height),
+                                           std::vector<uint8_t>(static_cast<size_t>(rowBytes)));
+    std::vector<png_bytep> rowPointers;
+    for (int y = 0; y < height; ++y) {
+        row(y, rows[size_t(y)]);
+        rowPointers.push_back(rows[size_t(y)].data());
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -46,15 +53,12 @@ std::vector<uint8_t> Encode(int width, int height, int colourType,
         return {};
     }
     png_set_write_fn(png, &out, AppendToVector, FlushNothing);
-    png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (extra) extra(png, info);
     png_write_info(png, info);
-    std::vector<uint8_t> bytes(static_cast<size_t>(rowBytes));
-    for (int y = 0; y < height; ++y) {
-        row(y, bytes);
-        png_write_row(png, bytes.data());
-    }
+    png_write_image(png, rowPointers.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -201,8 +205,8 @@ Rgb IndexColour(int number) {
     return Rgb{uint8_t(number * 5), 60, uint8_t(250 - number * 2)};
 }
 
-std::vector<uint8_t> EncodeRgbPng(int width, int height,
-                                  const std::function<Rgb(int, int)>& pixel) {
+std::vector<uint8_t> EncodeRgbPng(int width, int height, const std::function<Rgb(int, int)>& pixel,
+                                  bool interlaced) {
     return Encode(
         width, height, PNG_COLOR_TYPE_RGB, nullptr,
         [&](int y, std::vector<uint8_t>& row) {
@@ -213,7 +217,7 @@ std::vector<uint8_t> EncodeRgbPng(int width, int height,
                 row[size_t(x) * 3 + 2] = c.b;
             }
         },
-        width * 3);
+        width * 3, interlaced);
 }
 
 std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<Rgb>& palette,

@@ -23,7 +23,8 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
 }
 
 // PNG bytes of an RGB image.
-std::vector<uint8_t> EncodeRgbPng(int width, int height, const std::function<Rgb(int, int)>& pixel);
+std::vector<uint8_t> EncodeRgbPng(int width, int height, const std::function<Rgb(int, int)>& pixel,
+                                  bool interlaced = false);
 // PNG bytes of a palette image with optional transparency entries.
 std::vector<uint8_t> EncodePalettePng(int width, int height, const std::vector<Rgb>& palette,
                                       const std::vector<uint8_t>& trns,

@@ -53,8 +53,10 @@ TEST_F(ImageTest, ScrambledFilesOfAnyLengthDecodeExactly) {
         const char* name;
         int w, h;
         bool noisy;
+        bool interlaced = false;
     };
-    const Case cases[] = {{"tiny", 3, 2, false}, {"noisy", 64, 48, true}};
+    const Case cases[] = {
+        {"tiny", 3, 2, false}, {"noisy", 64, 48, true}, {"interlaced", 64, 48, true, true}};
     for (const Case& c : cases) {
         std::vector<Rgb> pixels;
         for (int i = 0; i < c.w * c.h; ++i) {
@@ -62,7 +64,7 @@ TEST_F(ImageTest, ScrambledFilesOfAnyLengthDecodeExactly) {
                                      : Rgb{uint8_t(i * 30), 40, 90});
         }
         std::vector<uint8_t> png = screen_test::EncodeRgbPng(
-            c.w, c.h, [&](int x, int y) { return pixels[size_t(y * c.w + x)]; });
+            c.w, c.h, [&](int x, int y) { return pixels[size_t(y * c.w + x)]; }, c.interlaced);
         if (c.noisy) {
             ASSERT_GT(png.size(), 748u * 4);
         } else {
