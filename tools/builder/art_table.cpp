@@ -22,6 +22,7 @@ constexpr int TotalCellId = 1051, FirstScoreCellId = 1060;
 constexpr int UpperCellId = 1080, BalanceCellId = 1081, BonusCellId = 1082;
 constexpr int FirstNameId = 1085, FirstTotalId = 1090, FirstMarkerId = 1095;
 constexpr int FirstDieId = 1001, LastDieId = 1005;
+constexpr int KeptShift = 141 - 127;
 
 // Fixed by the game: the name strip and the button-column cover.
 constexpr Rect NameArea{24, 305, 78, 12};
@@ -171,7 +172,7 @@ void PaintScoreSheet(const Context& ctx, cairo_t* cr) {
         const Rect c = ObjectOf(ctx, s.cell);
         FitFont(cr, s.label, s.bold, s.bold ? 11 : 9.5, c.x - nameX - 4);
         DrawLabel(cr, s.label, Rect{nameX + 3, c.y, c.x - nameX - 6, c.h},
-                  s.bold ? palette::Ink : PrintedInk, s.bold ? Align::Left : Align::Left);
+                  s.bold ? palette::Ink : PrintedInk, Align::Left);
         PaintCell(cr, c);
     }
 }
@@ -180,7 +181,7 @@ void PaintTray(const Context& ctx, cairo_t* cr) {
     Rect dice = ObjectOf(ctx, FirstDieId);
     for (int id = FirstDieId; id <= LastDieId; ++id) dice = Union(dice, ObjectOf(ctx, id));
     // The kept column lies 14 pixels right of the thrown one.
-    dice.w += 14;
+    dice.w += KeptShift;
     const Rect inner{dice.x - 3, dice.y - 3, dice.w + 6, dice.h + 6};
     const Rect rim{inner.x - 2, inner.y - 2, inner.w + 4, inner.h + 4};
     SoftShadow(cr, rim.x, rim.y, rim.w, rim.h, 4, 1.5, 2.5, 0.5);
