@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/display.h"
 
@@ -14,6 +15,9 @@ namespace {
 std::atomic<bool> virtualClock{false};
 std::atomic<uint32_t> virtualNow{0};
 std::atomic<int> pendingQuits{0};
+// QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
+// keeps step with real time (what the sound output of a run is measured against).
+bool pacedVirtualClock = false;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
@@ -29,6 +33,7 @@ void Delay(uint32_t ms) {
     PresentUpdates();
     if (virtualClock) {
         virtualNow += ms;
+        if (pacedVirtualClock) SDL_Delay(ms);
         return;
     }
     SDL_Delay(ms);
@@ -36,6 +41,8 @@ void Delay(uint32_t ms) {
 
 void UseVirtualClock(bool on) {
     if (on && !virtualClock) virtualNow = 0;
+    const char* pace = std::getenv("QUILLOMAR_SCRIPT_PACE");
+    pacedVirtualClock = on && pace && pace[0] == '1';
     virtualClock = on;
 }
 
