@@ -53,12 +53,14 @@ void PlaySoundEffect(SoundEffect& effect) {
     if (!effect.chunk) return;
     effect.channel = Mix_PlayChannelTimed(effect.channel, effect.chunk, effect.loops, -1);
     Mix_Volume(effect.channel, EffectVolume);
+    platform::WaveOutTap::Mark("play %d", effect.channel);
 }
 
 void PauseSoundEffect(SoundEffect& effect) {
     // A channel of -1 would pause every channel; a sample that never played has none.
     if (effect.channel < 0) return;
     Mix_Pause(effect.channel);
+    platform::WaveOutTap::Mark("pause %d", effect.channel);
 }
 
 void PlaySoundEffect(SoundEffect* effect) {
@@ -73,6 +75,7 @@ SoundEffect* MenuMusic() { return SoundTable[8]; }
 
 void PlaySound(int number) {
     platform::TraceLine("sound %d", number);
+    platform::WaveOutTap::Mark("sound %d", number);
     if (number < 86) {
         int slot = number - 80;
         // Only 80..85 name samples; anything else has no slot to play.

@@ -64,6 +64,7 @@ void TakeResumeSignal() {
     platform::WaveOutReset(streamer.device);
     MarkAllFree();
     resetCount.fetch_add(1);
+    platform::WaveOutTap::Mark("reset");
 }
 
 bool CurrentReady(bool& done) {
@@ -166,6 +167,7 @@ void Run() {
         if (!streamer.deviceOpen) continue;
         int fd = open(streamer.takenPath, O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
+        platform::WaveOutTap::Mark("stream %s", streamer.takenPath);
         StreamFile(fd);
         close(fd);
     }

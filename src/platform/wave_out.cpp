@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -379,6 +380,19 @@ void Feed(const int16_t* stereo, size_t frames) {
         }
     }
     tap.seen += frames;
+}
+
+void Mark(const char* format, ...) {
+    OpenTapFile();
+    std::lock_guard<std::mutex> guard(tap.mutex);
+    if (!tap.file) return;
+    std::fprintf(tap.file, "mark %llu ", (unsigned long long)tap.seen);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(tap.file, format, args);
+    va_end(args);
+    std::fputc('\n', tap.file);
+    std::fflush(tap.file);
 }
 
 }  // namespace WaveOutTap

@@ -88,7 +88,8 @@ void WaveOutRender(int16_t* stereo, size_t frames);
 // The tap on the final output: every frame the mixer produces, after the device
 // volume, goes into a ring buffer. QUILLOMAR_AUDIO_TAP=FILE also appends one line per
 // mixer block: "<ms since open> <frame> <peak> <rms>" (peak and rms of |sample|, 0..32768,
-// over both channels of the block).
+// over both channels of the block, frame counted from the first block), and the
+// sound side notes what it starts as "mark <frame> <text>" lines.
 namespace WaveOutTap {
 struct Level {
     int peak = 0;       // 0..32768
@@ -104,6 +105,8 @@ uint64_t FramesSeen();
 Level Measure(uint64_t from, size_t count);
 // Called by the mixer side with each finished block.
 void Feed(const int16_t* stereo, size_t frames);
+// Writes "mark <frames so far> <text>" to the tap file, if there is one.
+void Mark(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace WaveOutTap
 
 }  // namespace platform
