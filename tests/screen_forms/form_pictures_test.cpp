@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "platform/display.h"
 #include "platform/script.h"
 #include "runtime/event_queue.h"
@@ -42,6 +43,11 @@ const Screen screens[] = {
     {1800, 1801, 1803, 2009, 2014, 2018},
 };
 
+std::string OutputPath(const std::string& name);
+std::string TracePath() {
+    return OutputPath("screen-forms-trace.txt");
+}
+
 std::string OutputPath(const std::string& name) {
     const std::string dir = QUILLOMAR_TEST_OUTPUT;
     mkdir(dir.c_str(), 0755);
@@ -52,6 +58,9 @@ class FormPicturesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("QUILLOMAR_TRACE", TracePath().c_str(), 1);
+        remove(TracePath().c_str());
         platform::PrepareDisplayEnvironment();
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
         SDL_Surface* screen = platform::OpenDisplay(16, false);
@@ -61,6 +70,9 @@ protected:
         ASSERT_TRUE(runtime::LoadResources()) << "data files missing in " << QUILLOMAR_DATA_DIR;
         screen::RegisterBitmapFont(0, 9001);
         screen::SelectFont(0);
+        // The widget kit as the shell sets it up, for the tips view.
+        kit::LoadFontFile(runtime::DataFilePath(70).c_str());
+        runtime::RootWidget = kit::CreateRootWidget();
     }
     static uint32_t White() {
         SDL_Surface* s = platform::DisplaySurface();
@@ -125,6 +137,37 @@ TEST_F(FormPicturesTest, AlertOverTheMenuIsAnsweredAndLeavesNoTrace) {
     platform::StopScript();
     runtime::CloseForm(previous);
     runtime::DiscardQueuedEvents();
+}
+
+TEST_F(FormPicturesTest, HelpButtonOpensTheTipsAndTheFormRunsOn) {
+    screen::SetSkin(screen::AlertSkin);  // gives the help button its pictures
+    runtime::Form* form = runtime::OpenForm(1500, 1513, 1514, 2146, 2149);
+    runtime::Form* previous = runtime::ActivateForm(form);
+    runtime::DrawForm(2018);
+    const runtime::Rect help =
+        runtime::GetObjectBoundsById(form, runtime::TopFormLevel()->helpObjectId);
+    ASSERT_GT(help.width, 0);
+    EXPECT_EQ(help.x + help.width, 240);
+    EXPECT_EQ(help.y, 0);
+    const std::string script = "wait 100\ntap " + std::to_string(help.x + help.width / 2) + " " +
+                               std::to_string(help.height / 2) + "\nwait 800\nshot " +
+                               OutputPath("tips-over-1500.png") + "\nquit\n";
+    platform::StartScriptFromText(script.c_str());
+    EXPECT_EQ(runtime::RunForm(nullptr), form->defaultResult) << "ended by the stop, not the tips";
+    runtime::CloseForm(previous);
+    platform::StopScript();
+    runtime::DiscardQueuedEvents();
+    screen::SetSkin(screen::Skin{});
+
+    FILE* trace = fopen(TracePath().c_str(), "r");
+    ASSERT_NE(trace, nullptr);
+    std::string text;
+    for (int c; (c = fgetc(trace)) != EOF;) text += char(c);
+    fclose(trace);
+    const size_t tipsEnter = text.find("form 5900 enter");
+    ASSERT_NE(tipsEnter, std::string::npos) << text;
+    EXPECT_LT(text.find("form 1500 enter"), tipsEnter);
+    EXPECT_GT(text.find("form 1500 exit"), tipsEnter);
 }
 
 }  // namespace
