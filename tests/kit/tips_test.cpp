@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,49 @@ TEST(KitData, HelpTextsAndFontLoad) {
     EXPECT_STREQ(kit::GetDefaultFontName(), "my_font");
     EXPECT_NE(kit::GetFont(12), nullptr);
     EXPECT_FALSE(kit::LoadFontFile((dir + "/no-such-file").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KitFontFile, ReadsOnlyWholeFonts) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool gzip;
+        bool ok;
+    } cases[] = {
+        {"whole", LengthPrefixed("0123456789ab", 12), true, true},
+        {"raw_whole", LengthPrefixed("0123456789ab", 12), false,
+         true},  // zlib reads plain files too
+        {"short", LengthPrefixed("0123", 12), true, false},
+        {"zero", LengthPrefixed("", 0), true, false},
+        {"huge", LengthPrefixed("0123", 0xF0000000u), true, false},
+        {"no_length", std::string("\x01", 1), true, false},
+    };
+    for (const auto& c : cases) {
+        std::string path = TempPath(c.name);
+        if (c.gzip) {
+            WriteGzip(path, c.bytes);
+        } else {
+            WriteRaw(path, c.bytes);
+        }
+        uint8_t* data = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(kit::ReadFontData(path.c_str(), &data, &size), c.ok) << c.name;
+        if (c.ok) {
+            ASSERT_EQ(size, 12u) << c.name;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "0123456789ab");
+        } else {
+            EXPECT_EQ(data, nullptr) << c.name;
+            EXPECT_EQ(size, 0u) << c.name;
+        }
+        std::free(data);
+    }
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    EXPECT_FALSE(kit::ReadFontData(TempPath("nothing-here").c_str(), &data, &size));
 }
 
 }  // namespace
