@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,10 @@ const Screen screens[] = {
 };
 
 std::string OutputPath(const std::string& name);
+// One trace per test process (ctest runs this program's tests side by side), removed
+// when the process is done with it.
 std::string TracePath() {
-    return OutputPath("screen-forms-trace.txt");
+    return OutputPath("screen-forms-trace-" + std::to_string(getpid()) + ".txt");
 }
 
 std::string OutputPath(const std::string& name) {
@@ -74,6 +77,7 @@ protected:
         kit::LoadFontFile(runtime::DataFilePath(70).c_str());
         runtime::RootWidget = kit::CreateRootWidget();
     }
+    static void TearDownTestSuite() { remove(TracePath().c_str()); }
     static uint32_t White() {
         SDL_Surface* s = platform::DisplaySurface();
         return SDL_MapRGB(s->format, 255, 255, 255);
