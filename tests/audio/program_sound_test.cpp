@@ -99,10 +99,14 @@ struct BackgroundRun {
     ProgramRun run;
     std::string tapPath;
     std::thread thread;
-    explicit BackgroundRun(int ms) {
+    explicit BackgroundRun(int ms, const std::string& volume = "") {
         run.scripted = false;
         run.terminateAfterMs = ms;
         run.Prepare();
+        if (!volume.empty()) {
+            run.registry = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" +
+                           run.installDir + "\nVolume=" + volume + "\n";
+        }
         tapPath = run.folder + "/tap.txt";
         run.environment.push_back({"QUILLOMAR_AUDIO_TAP", tapPath});
         thread = std::thread([this] { run.Start(); });
@@ -148,6 +152,25 @@ TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
     }
     EXPECT_EQ(tap.Count("pause 7"), 1) << "paused once, at exit";
     EXPECT_EQ(tap.Count("reset"), 0);
+}
+
+// The player's own device volume: the game's levels scale to it, so the same music at
+// the same level plays at a quarter when the device starts at a quarter.
+TEST(ProgramSound, LevelsFollowTheStartingDeviceVolume) {
+    BackgroundRun full(6000);
+    BackgroundRun quarter(6000, "0x40004000");
+    ASSERT_TRUE(full.WaitForMusic());
+    ASSERT_TRUE(quarter.WaitForMusic());
+    Tap a = full.Finish(), b = quarter.Finish();
+    EXPECT_EQ(full.run.exitStatus, 0);
+    EXPECT_EQ(quarter.run.exitStatus, 0);
+    int ma = a.Find("play 7"), mb = b.Find("play 7");
+    ASSERT_GE(ma, 0);
+    ASSERT_GE(mb, 0);
+    double peakFull = a.PeakAfter(a.marks[ma].frame, 2 * Second);
+    double peakQuarter = b.PeakAfter(b.marks[mb].frame, 2 * Second);
+    ASSERT_GT(peakFull, 1000);
+    EXPECT_NEAR(peakQuarter / peakFull, 0.25, 0.03);
 }
 
 TEST(ProgramSound, ScriptedGameClicksRollsScoresAndPausesTheMusic) {
