@@ -457,7 +457,7 @@ cairo_surface_t* ButtonFace(const Context& ctx, int id, bool pressed) {
     } else {
         const std::string label =
             LabelOf(ctx, id, id == MenuId ? "Menu" : CombinationNames[id - FirstCombinationId]);
-        PaintLabel(cr, label, Rect{1, 0, r.w - 2, r.h - 1}, pressed, true, id == MenuId ? 10 : 9.5);
+        PaintLabel(cr, label, Rect{3, 0, r.w - 6, r.h - 1}, pressed, true, id == MenuId ? 10 : 9.5);
     }
     cairo_destroy(cr);
     return out;
