@@ -84,7 +84,6 @@ void OnFormEnter() {
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
-    ForgetPanelBackground();
     DrawPlayersPanel(CurrentPlayer);
     for (int i = 0; i < DiceCount; ++i) {
         uint8_t v = Current().dice[i];

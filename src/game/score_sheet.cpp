@@ -58,26 +58,6 @@ struct SeatName {
     }
 };
 
-// The panel's cells have no blank bitmap of their own: the screen under the panel is
-// kept from the first drawing of each visit and put back before every redraw, so new
-// totals never land on old ones.
-SDL_Surface* panelBackground = nullptr;
-bool panelSaved = false;
-
-void PreparePanel() {
-    runtime::Rect r = TableObjectBounds(PlayersPanel);
-    if (r.width <= 0 || r.height <= 0) return;
-    if (panelSaved && panelBackground) {
-        screen::BlitAt(panelBackground, r.x, r.y);
-        return;
-    }
-    if (!panelBackground) panelBackground = screen::CreateSurface(r.width, r.height);
-    if (!panelBackground) return;
-    screen::CopyFromTarget(panelBackground, r.x, r.y, static_cast<uint16_t>(r.width),
-                           static_cast<uint16_t>(r.height));
-    panelSaved = true;
-}
-
 void NumberOnBlank(int32_t number, uint16_t cell) {
     DrawBitmapAtObject(BlankCell, cell);
     screen::DrawNumberInObject(number, cell, AlignCentred);
@@ -114,13 +94,8 @@ void DrawScoreSheet(int seat) {
     }
 }
 
-void ForgetPanelBackground() {
-    panelSaved = false;
-}
-
 void DrawPlayersPanel(int marked) {
     BeginBatchOver({PlayersPanel});
-    PreparePanel();
     for (int s = 0; s < persist::SeatCount; ++s) DrawBitmapAtObject(MarkerOff, FirstMarkerCell + s);
     if (ValidSeat(marked)) DrawBitmapAtObject(MarkerOn, FirstMarkerCell + marked);
     for (int s = 0; s < persist::SeatCount; ++s) {

@@ -8,7 +8,5 @@ void DrawPlayersPanel(int marked);  // -1: no seat marked
 void DrawRollsLeft();
 void DrawNameArea();
 void ShowResults();
-// A table that opens afresh shows the bare panel: take it again at the next drawing.
-void ForgetPanelBackground();
 
 }  // namespace game

@@ -99,6 +99,7 @@ void Table::Reenter() {
     ASSERT_NE(form, nullptr);
     runtime::ActivateForm(form);
     runtime::DrawForm(2122);
+    if (beforeEnter) beforeEnter();
     runtime::Event e{};
     e.kind = runtime::EvFormEnter;
     game::GameTableHandler(e);
@@ -113,6 +114,15 @@ void Table::CloseTable() {
     while (runtime::FormStack.top >= 0) runtime::CloseForm(nullptr);
     runtime::ClearActiveForm();
     if (screen::UpdatesDeferred()) screen::EndDrawBatch();
+}
+
+std::vector<uint32_t> Table::Pixels(int x, int y, int w, int h) {
+    std::vector<uint32_t> out;
+    SDL_Surface* target = screen::GetDrawTarget();
+    for (int row = y; row < y + h; ++row) {
+        for (int col = x; col < x + w; ++col) out.push_back(screen::ReadPixel(target, col, row));
+    }
+    return out;
 }
 
 bool Table::Shown(uint16_t id) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/event.h"
 
@@ -39,6 +40,12 @@ protected:
     // check sees every control-selected event before the table does.
     bool RunUntil(const std::function<bool()>& done, int limit,
                   const std::function<void(const runtime::Event&)>& check = nullptr);
+
+    // Screen pixels of a rectangle, for comparing what is drawn.
+    static std::vector<uint32_t> Pixels(int x, int y, int w, int h);
+
+    // Runs just before the table gets its form-enter event.
+    std::function<void()> beforeEnter;
 
     static std::string dataDir;
 };

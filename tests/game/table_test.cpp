@@ -8,10 +8,12 @@
 #include "game/computer.h"
 #include "game/dice.h"
 #include "game/game_table.h"
+#include "game/score_sheet.h"
 #include "game/table_fixture.h"
 #include "game/table_state.h"
 #include "persist/seats.h"
 #include "runtime/forms.h"
+#include "screen/draw.h"
 
 namespace table_test {
 namespace {
@@ -280,6 +282,50 @@ TEST_F(TurnFlow, ComputerSeatsPlayAWholeGame) {
         EXPECT_GE(persist::Seats[s].rollsLeft, 0);
     }
     EXPECT_EQ(ComputerPressesRefused(), 0u);
+}
+
+TEST_F(TurnFlow, ComputerRefusesToPressAHiddenButton) {
+    NewGame({{"Robo", true}});
+    uint32_t refusedBefore = ComputerPressesRefused();
+    ASSERT_FALSE(Shown(NextButton));
+    EXPECT_FALSE(PressButton(NextButton));
+    EXPECT_EQ(ComputerPressesRefused(), refusedBefore + 1);
+    Drain();  // nothing was queued: the turn is still at its start
+    EXPECT_EQ(CurrentPlayer, 0);
+    ExpectPhase({true, false, false, false}, "after the refused press");
+}
+
+TEST_F(TurnFlow, PanelTotalsAreRedrawnOnACleanPanel) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    runtime::Rect panel = runtime::GetObjectBoundsById(runtime::GetActiveForm(), 1030);
+    for (int16_t chance : {27, 111, 5, 88}) {
+        Seat(1).scores[Chance - FirstCombination] = chance;
+        DrawPlayersPanel(0);
+        std::vector<uint32_t> redrawn = Pixels(panel.x, panel.y, panel.width, panel.height);
+        Reenter();  // drawn once, straight onto the bare panel
+        EXPECT_EQ(Pixels(panel.x, panel.y, panel.width, panel.height), redrawn) << chance;
+    }
+}
+
+TEST_F(TurnFlow, DiceNeverPutBackABackgroundOfAnEarlierVisit) {
+    NewGame({{"Ann", false}});
+    Press(RollButton);
+    Press(StopButton);
+    // Something else under die 0 while its background is taken on this visit.
+    runtime::Rect die = runtime::GetObjectBoundsById(runtime::GetActiveForm(), FirstDieObject);
+    EraseDie(0);
+    screen::SetFillColour(screen::MakePackedColour(255, 0, 0));
+    screen::FillRectangle(
+        SDL_Rect{die.x, die.y, static_cast<Uint16>(die.width), static_cast<Uint16>(die.height)});
+    DrawDie(0);
+    TapDie(0);  // kept: it slides to the other column on the way back in too
+
+    std::vector<uint32_t> bare;
+    beforeEnter = [&] { bare = Pixels(ThrowColumnX, die.y, 58, die.height); };
+    Reenter();
+    beforeEnter = nullptr;
+    for (int i = 0; i < DiceCount; ++i) EraseDie(static_cast<int16_t>(i));
+    EXPECT_EQ(Pixels(ThrowColumnX, die.y, 58, die.height), bare);
 }
 
 }  // namespace
