@@ -1,4 +1,6 @@
 // The sound streamer's cost: CPU time of the streamer per second of real time, idle and streaming.
+#include "audio/streamer.h"
+
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/streamer.h"
 #include "platform/wave_out.h"
 
 namespace {
@@ -55,8 +56,8 @@ void RunOneSecond(benchmark::State& state, bool streaming) {
             platform::WaveOutRender(block, 1024);
             std::this_thread::sleep_until(start + std::chrono::microseconds(46440 * (i + 1)));
         }
-        streamerCpu += (CpuSeconds(RUSAGE_SELF) - processBefore) -
-                       (CpuSeconds(RUSAGE_THREAD) - mainBefore);
+        streamerCpu +=
+            (CpuSeconds(RUSAGE_SELF) - processBefore) - (CpuSeconds(RUSAGE_THREAD) - mainBefore);
     }
     state.counters["streamer_cpu_ms_per_s"] =
         benchmark::Counter(streamerCpu * 1000.0 / double(state.iterations()));
@@ -64,8 +65,12 @@ void RunOneSecond(benchmark::State& state, bool streaming) {
     platform::SetWaveOutManualPull(false);
 }
 
-void BM_StreamerIdle(benchmark::State& state) { RunOneSecond(state, false); }
-void BM_StreamerStreaming(benchmark::State& state) { RunOneSecond(state, true); }
+void BM_StreamerIdle(benchmark::State& state) {
+    RunOneSecond(state, false);
+}
+void BM_StreamerStreaming(benchmark::State& state) {
+    RunOneSecond(state, true);
+}
 
 BENCHMARK(BM_StreamerIdle)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamerStreaming)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -113,15 +113,25 @@ WAKELET_EXPORT int WKL_Deinit(uint32_t) {
     return 1;
 }
 
-WAKELET_EXPORT uint32_t WKL_Open(uint32_t, uint32_t, uint32_t) { return 1; }
+WAKELET_EXPORT uint32_t WKL_Open(uint32_t, uint32_t, uint32_t) {
+    return 1;
+}
 
-WAKELET_EXPORT int WKL_Close(uint32_t) { return 1; }
+WAKELET_EXPORT int WKL_Close(uint32_t) {
+    return 1;
+}
 
-WAKELET_EXPORT int32_t WKL_Read(uint32_t, void*, uint32_t) { return -1; }
+WAKELET_EXPORT int32_t WKL_Read(uint32_t, void*, uint32_t) {
+    return -1;
+}
 
-WAKELET_EXPORT int32_t WKL_Write(uint32_t, const void*, uint32_t) { return -1; }
+WAKELET_EXPORT int32_t WKL_Write(uint32_t, const void*, uint32_t) {
+    return -1;
+}
 
-WAKELET_EXPORT int32_t WKL_Seek(uint32_t, int32_t, uint32_t) { return -1; }
+WAKELET_EXPORT int32_t WKL_Seek(uint32_t, int32_t, uint32_t) {
+    return -1;
+}
 
 // A buffer shorter than the 4 bytes a code needs is refused rather than overrun.
 WAKELET_EXPORT int WKL_IOControl(uint32_t, uint32_t code, const uint8_t* in, uint32_t inLength,

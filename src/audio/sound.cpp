@@ -35,7 +35,9 @@ SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), 
     if (chunk) Mix_SetReverseStereo(MIX_CHANNEL_POST, 0);
 }
 
-SoundEffect::~SoundEffect() { Mix_CloseAudio(); }
+SoundEffect::~SoundEffect() {
+    Mix_CloseAudio();
+}
 
 void InitSounds() {
     Mix_AllocateChannels(MixerChannels);
@@ -71,7 +73,9 @@ void PauseSoundEffect(SoundEffect* effect) {
     if (effect) PauseSoundEffect(*effect);
 }
 
-SoundEffect* MenuMusic() { return SoundTable[8]; }
+SoundEffect* MenuMusic() {
+    return SoundTable[8];
+}
 
 void PlaySound(int number) {
     platform::TraceLine("sound %d", number);

@@ -221,8 +221,12 @@ void StopSoundStreamer() {
     requestPending.store(false);
 }
 
-bool StreamerDeviceOpen() { return deviceOpenFlag.load(); }
+bool StreamerDeviceOpen() {
+    return deviceOpenFlag.load();
+}
 
-unsigned StreamerResetCount() { return resetCount.load(); }
+unsigned StreamerResetCount() {
+    return resetCount.load();
+}
 
 }  // namespace audio

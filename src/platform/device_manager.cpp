@@ -56,7 +56,9 @@ constexpr int WatchMs = 250;
 // The machine slept when the boot-time clock ran this much further than the monotonic one.
 constexpr int64_t SleptMs = 1000;
 
-void OnPowerSignal(int) { powerSignal.store(true); }
+void OnPowerSignal(int) {
+    powerSignal.store(true);
+}
 
 int64_t ClockMs(clockid_t clock) {
     timespec ts{};
@@ -64,7 +66,9 @@ int64_t ClockMs(clockid_t clock) {
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-int64_t SleepOffset() { return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC); }
+int64_t SleepOffset() {
+    return ClockMs(CLOCK_BOOTTIME) - ClockMs(CLOCK_MONOTONIC);
+}
 
 void PowerCycleAll() {
     std::lock_guard<std::recursive_mutex> guard(devicesMutex);
@@ -206,8 +210,8 @@ bool CloseDeviceHandle(DeviceFile* file) {
     return ok;
 }
 
-bool DeviceIoControl(DeviceFile* file, uint32_t code, const void* in, uint32_t inLength,
-                     void* out, uint32_t outLength, uint32_t* returned) {
+bool DeviceIoControl(DeviceFile* file, uint32_t code, const void* in, uint32_t inLength, void* out,
+                     uint32_t outLength, uint32_t* returned) {
     if (!file) return false;
     std::lock_guard<std::recursive_mutex> guard(devicesMutex);
     DeviceRegistration* d = file->registration;
@@ -217,6 +221,8 @@ bool DeviceIoControl(DeviceFile* file, uint32_t code, const void* in, uint32_t i
                         static_cast<uint8_t*>(out), outLength, returned) != 0;
 }
 
-void SimulatePowerCycle() { PowerCycleAll(); }
+void SimulatePowerCycle() {
+    PowerCycleAll();
+}
 
 }  // namespace platform

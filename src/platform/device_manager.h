@@ -24,8 +24,8 @@ bool DeregisterDevice(DeviceRegistration* registration);
 DeviceFile* CreateDeviceFile(const char* name);
 bool CloseDeviceHandle(DeviceFile* file);
 // The driver's I/O control; false for a null handle or what the driver answers.
-bool DeviceIoControl(DeviceFile* file, uint32_t code, const void* in, uint32_t inLength,
-                     void* out, uint32_t outLength, uint32_t* returned);
+bool DeviceIoControl(DeviceFile* file, uint32_t code, const void* in, uint32_t inLength, void* out,
+                     uint32_t outLength, uint32_t* returned);
 
 // Power-down then power-up of every registered driver, as after a suspend; returns
 // when both calls have been made.

@@ -5,8 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +70,9 @@ bool ValidFormat(const WaveFormat& f) {
     return true;
 }
 
-bool ValidHandle(WaveOutHandle handle) { return handle == &device && device.open; }
+bool ValidHandle(WaveOutHandle handle) {
+    return handle == &device && device.open;
+}
 
 // One sample of the header at frame index, as 16-bit left and right.
 void ReadFrame(const WaveFormat& f, const WaveHeader* h, uint32_t frame, int16_t& l, int16_t& r) {

@@ -6,9 +6,9 @@
 // output, mixer samples included. Only one device is open at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 
 namespace platform {
 
@@ -93,7 +93,7 @@ void WaveOutRender(int16_t* stereo, size_t frames);
 namespace WaveOutTap {
 struct Level {
     int peak = 0;       // 0..32768
-    double rms = 0.0;  // 0..32768
+    double rms = 0.0;   // 0..32768
     size_t frames = 0;  // frames measured
 };
 // Starts capturing into a ring of capacityFrames stereo frames (replacing any earlier one).

@@ -45,8 +45,12 @@ void PutU32(std::ofstream& out, uint32_t v) {
 
 }  // namespace
 
-const std::string& DeviceRoot() { return Env().root; }
-const std::string& ScratchDir() { return Env().scratch; }
+const std::string& DeviceRoot() {
+    return Env().root;
+}
+const std::string& ScratchDir() {
+    return Env().scratch;
+}
 
 void WriteRaw(const std::string& path, const std::vector<int16_t>& samples) {
     std::ofstream out(path, std::ios::binary);

@@ -15,8 +15,7 @@ const std::string& ScratchDir();
 // Writes raw 16-bit little-endian mono samples to path.
 void WriteRaw(const std::string& path, const std::vector<int16_t>& samples);
 // A 16-bit PCM WAV file.
-void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels,
-              int rate);
+void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate);
 
 // Samples first, first + 1, ... wrapping inside [first, first + span): never zero, so
 // they stand out from silence.

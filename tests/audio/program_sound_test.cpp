@@ -104,8 +104,8 @@ struct BackgroundRun {
         run.terminateAfterMs = ms;
         run.Prepare();
         if (!volume.empty()) {
-            run.registry = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" +
-                           run.installDir + "\nVolume=" + volume + "\n";
+            run.registry = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" + run.installDir +
+                           "\nVolume=" + volume + "\n";
         }
         tapPath = run.folder + "/tap.txt";
         run.environment.push_back({"QUILLOMAR_AUDIO_TAP", tapPath});
@@ -242,7 +242,8 @@ TEST(ProgramSound, ScriptedGameClicksRollsScoresAndPausesTheMusic) {
     // The music plays without a gap from its start until the table opens, and is
     // silent afterwards: between the table opening and the first roll nothing sounds.
     for (const Block& b : tap.blocks) {
-        if (b.frame > tap.marks[music].frame + Second / 4 && b.frame + 2048 < tap.marks[pause].frame) {
+        if (b.frame > tap.marks[music].frame + Second / 4 &&
+            b.frame + 2048 < tap.marks[pause].frame) {
             ASSERT_GT(b.peak, 0) << "gap in the music at frame " << b.frame;
         }
     }

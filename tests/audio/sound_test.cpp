@@ -1,4 +1,5 @@
-// Samples and music on the real mixer (dummy driver): slots, channels, pause, device volume, streaming.
+// Samples and music on the real mixer (dummy driver): slots, channels, pause, device volume,
+// streaming.
 #include "audio/sound.h"
 
 #include <SDL.h>
@@ -81,7 +82,7 @@ TEST_F(Sounds, SlotsChannelsAndLoops) {
     struct Slot {
         int slot, channel, loops;
         bool loaded;
-    } slots[] = {{0, 1, 0, true}, {1, 2, 0, true}, {2, 3, 0, true}, {3, 4, 0, true},
+    } slots[] = {{0, 1, 0, true},  {1, 2, 0, true}, {2, 3, 0, true}, {3, 4, 0, true},
                  {4, 5, 0, false}, {5, 6, 0, true}, {8, 7, 2, true}};
     for (const Slot& s : slots) {
         ASSERT_NE(audio::SoundTable[s.slot], nullptr) << s.slot;

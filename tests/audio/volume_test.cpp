@@ -19,9 +19,13 @@ TEST(Volume, LevelsScaleToTheLeftChannelOfTheStartingVolume) {
         int level;
         uint16_t expected;
     } cases[] = {
-        {0xFFFFFFFFu, 7, 65535}, {0xFFFFFFFFu, 3, 28671}, {0xFFFFFFFFu, 0, 0},
-        {0x00007FFFu, 7, 32767}, {0xFFFF7FFFu, 1, uint16_t(12287u * 32767u / 65535u)},
-        {0x00000000u, 7, 0},     {0x12345678u, 7, 0x5678},
+        {0xFFFFFFFFu, 7, 65535},
+        {0xFFFFFFFFu, 3, 28671},
+        {0xFFFFFFFFu, 0, 0},
+        {0x00007FFFu, 7, 32767},
+        {0xFFFF7FFFu, 1, uint16_t(12287u * 32767u / 65535u)},
+        {0x00000000u, 7, 0},
+        {0x12345678u, 7, 0x5678},
     };
     for (const Case& c : cases) {
         platform::WaveOutSetVolume(0, c.start);

@@ -130,11 +130,8 @@ TEST_F(WaveOut, DeviceVolumeScalesEachChannelAndFeedsTheTap) {
         uint32_t volume;
         int left, right;
     } cases[] = {
-        {0xFFFFFFFFu, 20000, 20000},
-        {0x8000FFFFu, 20000, 10000},
-        {0x0000FFFFu, 20000, 0},
-        {0x00000000u, 0, 0},
-        {0x7FFF7FFFu, 9999, 9999},
+        {0xFFFFFFFFu, 20000, 20000}, {0x8000FFFFu, 20000, 10000}, {0x0000FFFFu, 20000, 0},
+        {0x00000000u, 0, 0},         {0x7FFF7FFFu, 9999, 9999},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(WaveOutSetVolume(0, c.volume), WaveOk);

@@ -54,8 +54,8 @@ TEST_F(DeviceManager, GameSequenceSignalsAfterPowerCycle) {
     platform::DeviceFile* file = platform::CreateDeviceFile("WKL1:");
     ASSERT_NE(file, nullptr);
     uint32_t window = 1;
-    EXPECT_TRUE(platform::DeviceIoControl(file, DeviceIoRegisterWindow, &window, 4, nullptr, 0,
-                                          nullptr));
+    EXPECT_TRUE(
+        platform::DeviceIoControl(file, DeviceIoRegisterWindow, &window, 4, nullptr, 0, nullptr));
     EXPECT_FALSE(platform::DeviceIoControl(file, 5, nullptr, 0, nullptr, 0, nullptr));
     EXPECT_EQ(Query(file), 0u);
 
@@ -68,8 +68,8 @@ TEST_F(DeviceManager, GameSequenceSignalsAfterPowerCycle) {
     raise(SIGUSR1);
     EXPECT_TRUE(WaitForSignal());
 
-    EXPECT_TRUE(platform::DeviceIoControl(file, DeviceIoUnregisterWindow, &window, 4, nullptr, 0,
-                                          nullptr));
+    EXPECT_TRUE(
+        platform::DeviceIoControl(file, DeviceIoUnregisterWindow, &window, 4, nullptr, 0, nullptr));
     EXPECT_TRUE(platform::CloseDeviceHandle(file));
     EXPECT_TRUE(platform::DeregisterDevice(reg));
 }
@@ -90,8 +90,8 @@ TEST_F(DeviceManager, FailuresGiveNullOrFalse) {
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(platform::DeregisterDevice(reg));
     uint32_t value = 0;
-    EXPECT_FALSE(platform::DeviceIoControl(file, DeviceIoQueryResumed, nullptr, 0, &value, 4,
-                                           nullptr));
+    EXPECT_FALSE(
+        platform::DeviceIoControl(file, DeviceIoQueryResumed, nullptr, 0, &value, 4, nullptr));
     EXPECT_FALSE(platform::CloseDeviceHandle(file));
 }
 

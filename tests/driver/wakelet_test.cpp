@@ -1,4 +1,6 @@
 // The wakelet driver, loaded as the device manager loads it: each test gets a fresh copy.
+#include "../../driver/wakelet.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-
-#include "../../driver/wakelet.h"
 
 namespace {
 
@@ -95,7 +95,9 @@ protected:
         return false;
     }
     // Lets several polling passes go by.
-    static void LetThreadRun() { std::this_thread::sleep_for(std::chrono::milliseconds(PollMs * 6)); }
+    static void LetThreadRun() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs * 6));
+    }
     std::string SignalText() const {
         std::ifstream in(Signal(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,4 +1,5 @@
-// The game's sounds, made by synthesis: mixer samples 80..85 and 90 as WAV, streamed 86..88 as raw PCM.
+// The game's sounds, made by synthesis: mixer samples 80..85 and 90 as WAV, streamed 86..88 as raw
+// PCM.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,9 +26,13 @@ struct Noise {
     }
 };
 
-double NoteFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double NoteFrequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
-int Samples(double seconds) { return int(seconds * Rate + 0.5); }
+int Samples(double seconds) {
+    return int(seconds * Rate + 0.5);
+}
 
 // Adds a voice into out at time start; when wrap is set, what runs past the end
 // comes back in at the start (for music that loops without a seam).
@@ -48,7 +53,9 @@ void Add(Buffer& out, double start, double seconds, Voice voice, bool wrap = fal
     }
 }
 
-double Attack(double t, double attack) { return t < attack ? t / attack : 1.0; }
+double Attack(double t, double attack) {
+    return t < attack ? t / attack : 1.0;
+}
 
 // A struck bar: fundamental and a fast-fading fourth partial.
 auto Marimba(double f, double amp, double decay = 3.5) {
@@ -180,7 +187,8 @@ Buffer Fanfare() {
     int notes[] = {67, 67, 67, 72};
     double times[] = {0.0, beat, 2 * beat, 3 * beat};
     double lengths[] = {0.09, 0.09, 0.09, 0.3};
-    for (int i = 0; i < 4; ++i) Add(b, times[i], lengths[i] + 0.3, Brass(NoteFrequency(notes[i]), 0.5, lengths[i]));
+    for (int i = 0; i < 4; ++i)
+        Add(b, times[i], lengths[i] + 0.3, Brass(NoteFrequency(notes[i]), 0.5, lengths[i]));
     double held = 3 * beat + 0.34;
     for (int n : {72, 76, 79, 84}) Add(b, held, 1.6, Brass(NoteFrequency(n), 0.35, 1.0));
     Add(b, held, 1.6, Bass(NoteFrequency(48), 0.6, 1.0));
@@ -204,8 +212,10 @@ Buffer HallTune() {
     }
     int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}};
     for (int c = 0; c < 4; ++c) {
-        for (int n : chords[c]) Add(b, c * 4 * beat, 4 * beat + 0.6, Keys(NoteFrequency(n), 0.16, 4 * beat));
-        Add(b, c * 4 * beat, 4 * beat + 0.4, Bass(NoteFrequency(chords[c][0] - 24), 0.45, 4 * beat));
+        for (int n : chords[c])
+            Add(b, c * 4 * beat, 4 * beat + 0.6, Keys(NoteFrequency(n), 0.16, 4 * beat));
+        Add(b, c * 4 * beat, 4 * beat + 0.4,
+            Bass(NoteFrequency(chords[c][0] - 24), 0.45, 4 * beat));
     }
     Normalise(b, 0.85);
     FadeEdges(b, 0.0, 0.3);
@@ -262,7 +272,8 @@ Buffer Click() {
     Noise noise;
     for (size_t i = 0; i < b.size(); ++i) {
         double t = double(i) / Rate;
-        b[i] = std::exp(-180.0 * t) * (std::sin(TwoPi * 1900.0 * t) + 0.4 * noise.Next() * std::exp(-600 * t)) +
+        b[i] = std::exp(-180.0 * t) *
+                   (std::sin(TwoPi * 1900.0 * t) + 0.4 * noise.Next() * std::exp(-600 * t)) +
                0.5 * std::exp(-90.0 * t) * std::sin(TwoPi * 620.0 * t);
     }
     Normalise(b, 0.4);
@@ -306,7 +317,8 @@ Buffer MenuTune() {
         Add(b, t0, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c]), 0.38, beat * 1.4), true);
         Add(b, t0 + 2 * beat, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c] + 7), 0.30, beat * 1.4),
             true);
-        Add(b, t0 + 3 * beat, beat + 0.3, Bass(NoteFrequency(roots[c] + 12), 0.22, beat * 0.8), true);
+        Add(b, t0 + 3 * beat, beat + 0.3, Bass(NoteFrequency(roots[c] + 12), 0.22, beat * 0.8),
+            true);
     }
     // The melody: per bar, notes of (beat offset, length in beats, midi); 0 ends a bar.
     struct Note {
@@ -343,9 +355,9 @@ Buffer MenuTune() {
     Noise noise;
     for (int step = 0; step < bars * 8; ++step) {
         double amp = step % 2 ? 0.035 : 0.018;
-        Add(b, step * beat / 2, 0.06, [&noise, amp](double t) {
-            return amp * noise.Next() * std::exp(-70.0 * t);
-        }, true);
+        Add(
+            b, step * beat / 2, 0.06,
+            [&noise, amp](double t) { return amp * noise.Next() * std::exp(-70.0 * t); }, true);
     }
     Normalise(b, 0.85);
     return b;
