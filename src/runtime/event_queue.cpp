@@ -126,10 +126,15 @@ bool EventPending() {
 }
 
 void FlushEvents() {
+    // A request to stop is never flushed away: the window was closed, and the loops
+    // above must still see it.
+    bool stopSeen = false;
     Event event = {};
     do {
         GetEvent(event);
+        if (event.kind == EvAppStop) stopSeen = true;
     } while (EventPending());
+    if (stopSeen) PostEventKind(EvAppStop);
 }
 
 namespace {
@@ -140,6 +145,12 @@ void Wait(uint32_t timeoutMs, bool putBack) {
     for (;;) {
         GetEvent(event);
         if (event.kind == EvPenDown || event.kind == EvKeyDown) break;
+        // Closing the window ends the wait too, and the request stays queued for the
+        // form loops, so a wait without timeout can never hold the program open.
+        if (event.kind == EvAppStop) {
+            PostEvent(event);
+            return;
+        }
         if (timeoutMs != 0 && Ticks() - start >= timeoutMs) break;
     }
     if (putBack && event.kind != EvNone) PostEvent(event);

@@ -272,6 +272,23 @@ TEST_F(EventQueueTest, WaitPenOrKeyAndDropConsumes) {
     EXPECT_EQ(Next().kind, EvNone);
 }
 
+// Closing the window while the program waits for a tap (the results of a game) must
+// still end the program: the wait ends and the stop survives the flush after it.
+TEST_F(EventQueueTest, AStopRequestEndsWaitsAndSurvivesFlushes) {
+    for (bool putBack : {true, false}) {
+        PushRaw(SDL_QUIT);
+        if (putBack) {
+            WaitPenOrKey(0);
+        } else {
+            WaitPenOrKeyAndDrop(0);
+        }
+        PushRaw(SDL_MOUSEBUTTONDOWN, 1, 1);
+        FlushEvents();
+        EXPECT_EQ(Next().kind, EvAppStop);
+        EXPECT_EQ(Next().kind, EvNone);
+    }
+}
+
 TEST_F(EventQueueTest, AFullQueueDropsPostedEvents) {
     for (int i = 0; i < 300; ++i) {
         Event event = FormEvent(EvGotoForm, static_cast<uint16_t>(i));
