@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -31,25 +32,28 @@ std::condition_variable stopWake;
 bool stopRequested = false;
 uint32_t pollMs = 1000;
 
-// The device root, by the same rule as the game: QUILLOMAR_DEVICE_ROOT, else
-// $XDG_RUNTIME_DIR/quillomar, else /tmp/quillomar-<uid>; the directory must be a real
-// directory of ours (not a link), and the /tmp one private.
+// The device root, by the same rule as the game: QUILLOMAR_DEVICE_ROOT as given (a real
+// directory, not a link), else $XDG_RUNTIME_DIR/quillomar, else /tmp/quillomar-<uid>,
+// those two made 0700 and used only when they are ours and private.
 std::string DeviceRoot() {
-    std::string dir;
-    bool shared = false;
+    struct stat st;
     if (const char* root = std::getenv("QUILLOMAR_DEVICE_ROOT"); root && *root) {
-        dir = root;
-    } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
+        std::string dir = root;
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+        if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+        return dir;
+    }
+    std::string dir;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg == '/') {
         dir = std::string(xdg) + "/quillomar";
     } else {
         dir = "/tmp/quillomar-" + std::to_string(getuid());
-        shared = true;
     }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    mkdir(dir.c_str(), 0700);
-    struct stat st;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-    if (shared && (st.st_mode & 0077) != 0) return {};
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return {};
     return dir;
 }
 
