@@ -12,6 +12,7 @@
 #include "game/table_fixture.h"
 #include "game/table_state.h"
 #include "persist/seats.h"
+#include "runtime/event_queue.h"
 #include "runtime/forms.h"
 #include "screen/draw.h"
 
@@ -243,6 +244,21 @@ TEST_F(TurnFlow, ComputerIgnoresTapsAboveTheStrip) {
     e.kind = runtime::EvControlSelect;
     e.data.control.controlId = NextSheetButton;
     EXPECT_FALSE(GameTableHandler(e));
+
+    // The Menu button in the bottom strip still leaves the table.
+    runtime::Rect menu = runtime::GetObjectBoundsById(runtime::GetActiveForm(), MenuButton);
+    e = runtime::Event{};
+    e.kind = runtime::EvPenDown;
+    e.x = static_cast<int16_t>(menu.x + menu.width / 2);
+    e.y = static_cast<int16_t>(menu.y + menu.height / 2);
+    ASSERT_GE(e.y, BottomStripY);
+    EXPECT_TRUE(GameTableHandler(e));
+    runtime::Event next{};
+    runtime::GetEvent(next);
+    EXPECT_EQ(next.kind, runtime::EvFormExit);
+    runtime::GetEvent(next);
+    EXPECT_EQ(next.kind, runtime::EvGotoForm);
+    EXPECT_EQ(next.data.form.formId, 1400);
 }
 
 TEST_F(TurnFlow, ComputerSeatsPlayAWholeGame) {
