@@ -6,6 +6,7 @@
 #include "kit/text_box.h"
 #include "persist/seats.h"
 #include "platform/random.h"
+#include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -49,6 +50,11 @@ kit::TextBox* Box(uint16_t id) {
 void DrawAtObject(uint16_t bitmapId, uint16_t objectId) {
     runtime::Rect cell = runtime::GetObjectBoundsById(Form(), objectId);
     screen::DrawBitmapById(bitmapId, cell.x, cell.y);
+}
+
+void DrawCountFrame() {
+    DrawAtObject(uint16_t(FirstCountBitmap + countFrame), SeatCountCell);
+    platform::TraceLine("frame %d", FirstCountBitmap + countFrame);
 }
 
 void ShowOneToggle(int seat, bool computer) {
@@ -174,14 +180,14 @@ void ShowSeatCount(int16_t count) {
     if (count > 5) count = 5;
     int direction = count > previousCount ? 1 : -1;
     previousCount = uint8_t(count);
-    DrawAtObject(uint16_t(FirstCountBitmap + countFrame), SeatCountCell);
+    DrawCountFrame();
     uint16_t target = CountFrames[count];
     uint32_t last = runtime::Ticks();
     while (countFrame != target) {
         WaitPast(last, CountStep);
         last = runtime::Ticks();
         countFrame = uint16_t((countFrame + direction + SeatCountFrames) % SeatCountFrames);
-        DrawAtObject(uint16_t(FirstCountBitmap + countFrame), SeatCountCell);
+        DrawCountFrame();
     }
     // A refused step leaves its end on show until the count changes again.
     if (previousCount == 0) {
@@ -212,9 +218,11 @@ void ShowSeatRows(int16_t count, bool fromRecords) {
         uint16_t index = runtime::GetObjectIndex(form, NameField(i));
         runtime::HideField(form, index);
         runtime::SetObjectUsable(runtime::GetObjectRecord(form, index), 0);
-        DrawAtObject(uint16_t(FirstRowBitmap + 2 * i), uint16_t(FirstSeatRowCell + i));
+        // The toggles go first: hiding one puts back what lay under it, which must not
+        // cover the greyed row.
         screen::HideFormButton(ComputerToggle(i));
         screen::HideFormButton(PersonToggle(i));
+        DrawAtObject(uint16_t(FirstRowBitmap + 2 * i), uint16_t(FirstSeatRowCell + i));
         screen::EndDrawBatch();
     }
 

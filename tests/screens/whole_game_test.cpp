@@ -161,6 +161,7 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     }
     s += "shot results.png\ntap 120 100\nwait 2000\nshot hall.png\n";
     s += "tap 68 292\nwait 1000\n";  // Back to the menu
+    s += std::string(TapNewGame) + "wait 1000\nshot reopen.png\ntap 66 217\nwait 1000\n";
     s += std::string(TapExit) + End;
     run.script = s;
     run.timeoutSeconds = 600;
@@ -197,6 +198,12 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
         EXPECT_TRUE(found) << "seat " << seat;
     }
     EXPECT_GE(g.hallOfFame.entries[0].total, g.hallOfFame.entries[1].total);
+
+    // The setup opened again shows the seats of the last game as they were set.
+    Shot setupShot = LoadShot(run, "setup.png");
+    Shot reopen = LoadShot(run, "reopen.png");
+    EXPECT_TRUE(setupShot.SameIn(reopen, 176, 88, 48, 53));  // Human, CPU
+    EXPECT_TRUE(setupShot.SameIn(reopen, 0, 143, 240, 58));  // rows 3 and 4 greyed
 
     // Both rows carry the mark.
     Shot shot = LoadShot(run, "hall.png");
