@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/device_root.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -215,6 +217,31 @@ TEST_F(Wakelet, PlantedLinkIsNotFollowed) {
     std::ifstream in(victim);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "keep");
+}
+
+// Without QUILLOMAR_DEVICE_ROOT the driver and the game still meet in one directory.
+TEST_F(Wakelet, FindsTheSameRootAsTheGame) {
+    std::string xdg = dir + "/xdg";
+    ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+    unsetenv("QUILLOMAR_DEVICE_ROOT");
+    const char* oldXdg = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = oldXdg ? oldXdg : "";
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    std::string gameSignal = platform::DeviceRootPath("buf");
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    PowerCycle();
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        seen = fs::exists(gameSignal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen) << gameSignal;
+    EXPECT_EQ(gameSignal, xdg + "/quillomar/buf");
+    if (saved.empty()) {
+        unsetenv("XDG_RUNTIME_DIR");
+    } else {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    }
 }
 
 TEST_F(Wakelet, DeinitAndInitAgainRestartsThePollingThread) {
