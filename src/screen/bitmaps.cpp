@@ -105,6 +105,8 @@ void LoadSheet(Sheet& sheet, bool traced) {
 SDL_Surface* IndexBitmap(uint16_t id) {
     char name[runtime::BitmapNameSize] = {};
     if (!runtime::BitmapFileName(id, name, sizeof name)) {
+        // Id 0 is "no picture" (an unset skin word): nothing to draw, nothing to say.
+        if (id == 0) return nullptr;
         fprintf(stderr, "Bitmap %u is not in the bitmap index\n", id);
         return nullptr;
     }
