@@ -3,10 +3,7 @@
 #include "persist/prefs.h"
 #include "platform/files.h"
 #include "runtime/shell.h"
-
-namespace screen {
-void ReleaseBitmapFonts();
-}
+#include "screen/text.h"
 
 namespace persist {
 
