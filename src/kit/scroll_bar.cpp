@@ -67,6 +67,11 @@ int ScrollBar::ValueAtThumbTop(int top) const {
 void ScrollBar::Repeat(void* user) {
     auto* bar = static_cast<ScrollBar*>(user);
     if (bar->repeatTimer_ >= 0) RemoveTimer(bar->repeatTimer_);
+    bar->repeatTimer_ = -1;
+    if (!bar->IsShown() || GetPenGrab() != bar) {
+        bar->held_ = Part::None;  // hidden or let go without a lift reaching us
+        return;
+    }
     bar->repeatTimer_ = AddTimer(RepeatMs, &ScrollBar::Repeat, bar);
     bar->SetValue(bar->value_ + bar->repeatStep_);
 }

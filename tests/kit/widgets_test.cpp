@@ -9,6 +9,7 @@
 #include "kit/scroll_bar.h"
 #include "kit/slider.h"
 #include "kit/text_box.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -242,6 +243,36 @@ TEST_F(KitTest, WheelTurnsTheScrollBarAndIsNoPen) {
     kit::DispatchEvent(Wheel(true, 20, 15));  // a wheel over a box does not take the focus
     EXPECT_FALSE(box->HasFocus());
     EXPECT_EQ(kit::GetPenGrab(), nullptr);
+}
+
+TEST_F(KitTest, HeldArrowRepeatsUntilLifted) {
+    platform::UseVirtualClock(true);
+    auto* bar = Make<kit::ScrollBar>(215, 30, 18, 260);
+    bar->SetRange(0, 40);
+    kit::DispatchEvent(Pen(SDL_MOUSEBUTTONDOWN, 224, 30 + 259));
+    EXPECT_EQ(bar->GetValue(), 1);
+    kit::AfterFetch();
+    EXPECT_EQ(bar->GetValue(), 1);  // no repeat before the first delay
+    platform::Delay(400);
+    kit::AfterFetch();
+    EXPECT_EQ(bar->GetValue(), 2);
+    for (int i = 0; i < 3; ++i) {
+        platform::Delay(100);
+        kit::AfterFetch();
+    }
+    EXPECT_EQ(bar->GetValue(), 5);
+    kit::DispatchEvent(Pen(SDL_MOUSEBUTTONUP, 224, 30 + 259));
+    platform::Delay(1000);
+    kit::AfterFetch();
+    EXPECT_EQ(bar->GetValue(), 5);
+    // hidden while held: the repeat stops too
+    kit::DispatchEvent(Pen(SDL_MOUSEBUTTONDOWN, 224, 30 + 259));
+    bar->Hide();
+    for (int i = 0; i < 5; ++i) {
+        platform::Delay(400);
+        kit::AfterFetch();
+    }
+    EXPECT_EQ(bar->GetValue(), 6);
 }
 
 TEST_F(KitTest, PenGoesToTheTopmostWidget) {
