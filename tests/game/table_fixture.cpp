@@ -64,7 +64,7 @@ void Table::TearDown() {
     runtime::DiscardQueuedEvents();
 }
 
-void Table::NewGame(std::initializer_list<SeatSpec> seats, int speed) {
+void Table::NewGame(std::initializer_list<SeatSetup> seats, int speed) {
     persist::Prefs.GameSpeed = static_cast<uint8_t>(speed);
     game::SetFrameDelay(static_cast<uint32_t>(66 / speed));
     int i = 0;
@@ -74,7 +74,7 @@ void Table::NewGame(std::initializer_list<SeatSpec> seats, int speed) {
         for (int16_t& s : p.scores) s = -1;
         for (uint8_t& d : p.dice) d = 1;
     }
-    for (const SeatSpec& s : seats) {
+    for (const SeatSetup& s : seats) {
         persist::PlayerRecord& p = persist::Seats[i];
         std::snprintf(p.name, sizeof p.name, "%s", s.name);
         p.computer = s.computer ? 1 : 0;

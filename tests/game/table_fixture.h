@@ -12,7 +12,7 @@
 
 namespace table_test {
 
-struct SeatSpec {
+struct SeatSetup {
     const char* name;
     bool computer;
 };
@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     // A new game of the given seats (the rest not in the game), opened as after the setup.
-    void NewGame(std::initializer_list<SeatSpec> seats, int speed = 8);
+    void NewGame(std::initializer_list<SeatSetup> seats, int speed = 8);
     // Reopens the table as the menu's Continue does.
     void Reenter();
     void CloseTable();
