@@ -9,4 +9,6 @@ cmake --build build-tsan -j"$jobs" --target test_driver test_audio
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 build-tsan/tests/test_driver
-build-tsan/tests/test_audio
+# The whole-program runs are left to the other configurations: here the threads of
+# our own code are the subject.
+build-tsan/tests/test_audio --gtest_filter='-ProgramSound.*'
