@@ -96,7 +96,9 @@ TEST(Fuzz, RichTextReaderTakesAnything) {
         auto block = Exact(input);
         kit::rtf::Document doc;
         bool ok = kit::rtf::Parse(block.get(), input.size(), &doc);
-        if (!ok) EXPECT_TRUE(doc.paragraphs.empty());
+        if (!ok) {
+            EXPECT_TRUE(doc.paragraphs.empty());
+        }
         for (const auto& p : doc.paragraphs) {
             for (const auto& run : p.runs) {
                 EXPECT_GE(run.style.halfPoints, 8);
