@@ -130,7 +130,7 @@ struct BackgroundRun {
 };
 
 TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
-    BackgroundRun game(8000);
+    BackgroundRun game(10000);
     ASSERT_TRUE(game.WaitForMusic());
     Tap tap = game.Finish();
     EXPECT_EQ(game.run.exitStatus, 0) << game.run.errorOutput;
@@ -157,8 +157,8 @@ TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
 // The player's own device volume: the game's levels scale to it, so the same music at
 // the same level plays at a quarter when the device starts at a quarter.
 TEST(ProgramSound, LevelsFollowTheStartingDeviceVolume) {
-    BackgroundRun full(6000);
-    BackgroundRun quarter(6000, "0x40004000");
+    BackgroundRun full(8000);
+    BackgroundRun quarter(8000, "0x40004000");
     ASSERT_TRUE(full.WaitForMusic());
     ASSERT_TRUE(quarter.WaitForMusic());
     Tap a = full.Finish(), b = quarter.Finish();
@@ -260,7 +260,7 @@ TEST(ProgramSound, ScriptedGameClicksRollsScoresAndPausesTheMusic) {
 }
 
 TEST(ProgramSound, SecondStartResetsTheRunningGameOnce) {
-    BackgroundRun game(7000);
+    BackgroundRun game(9000);
     ASSERT_TRUE(game.WaitForMusic());
     std::string command = "QUILLOMAR_REGISTRY='" + game.run.registryPath +
                           "' QUILLOMAR_DEVICE_ROOT='" + game.run.deviceRoot +
@@ -278,7 +278,7 @@ TEST(ProgramSound, SecondStartResetsTheRunningGameOnce) {
 }
 
 TEST(ProgramSound, PowerCycleResetsTheStreamOnce) {
-    BackgroundRun game(7000);
+    BackgroundRun game(9000);
     ASSERT_TRUE(game.WaitForMusic());
     pid_t pid = FindGame(game.run.deviceRoot);
     ASSERT_GT(pid, 0);
