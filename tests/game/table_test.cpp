@@ -200,13 +200,16 @@ TEST_F(TurnFlow, SheetViewOfAnotherSeatAndBack) {
     NewGame({{"Ann", false}, {"Bob", false}, {"Cy", false}});
     Press(RollButton);
     Press(StopButton);
+    std::vector<uint32_t> column = Pixels(185, 0, 55, 221);
     Press(NextSheetButton);
     EXPECT_EQ(ViewedPlayer, 1);
+    EXPECT_NE(Pixels(185, 0, 55, 221), column);
     ExpectPhase({false, false, false, false}, "viewing seat 1");
     ExpectCombinations(false, "viewing seat 1");
     Press(PreviousSheetButton);
     EXPECT_EQ(ViewedPlayer, 0);
     ExpectPhase({true, false, false, false}, "back on own sheet");
+    EXPECT_EQ(Pixels(185, 0, 55, 221), column);  // Roll is drawn again, not only usable
     ExpectCombinations(true, "back on own sheet");
 
     // Leaving while another sheet is up still keeps the turn's own buttons.
