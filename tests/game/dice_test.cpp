@@ -149,3 +149,35 @@ TEST_F(RollSound, LandingRunsAtLeastElevenFramesAndEndsUpright) {
 
 }  // namespace
 }  // namespace table_test
+
+namespace table_test {
+namespace {
+
+class DiceRanges : public Table {};
+
+TEST_F(DiceRanges, OutOfRangeRequestsChangeNothing) {
+    NewGame({{"Ann", false}});
+    game::SetDieValue(0, 4);
+    std::vector<uint32_t> before = Pixels(0, 0, 240, 320);
+    game::SetDieValue(0, 0);
+    game::SetDieValue(0, 7);
+    game::SetDieValue(5, 3);
+    game::SetDieValue(-1, 3);
+    EXPECT_EQ(game::GetDieValue(0), 4);
+    EXPECT_EQ(game::GetDieValue(9), 1);
+    EXPECT_FALSE(game::IsDieRolling(-3));
+    game::StartRolling(3, 7);
+    game::StartRolling(4, 2);
+    for (int16_t i = 0; i < 5; ++i) EXPECT_FALSE(game::IsDieRolling(i));
+    game::DrawDieFrame(game::FirstDieObject, 32);
+    game::DrawDieFrame(game::FirstDieObject, -1);
+    game::DrawDieFrame(game::FirstDieObject + 5, 0);
+    game::EraseDieAt(game::FirstDieObject - 1);
+    game::DrawDie(5);
+    game::EraseDie(-1);
+    game::AdvanceDie(5, true);
+    EXPECT_EQ(Pixels(0, 0, 240, 320), before);
+}
+
+}  // namespace
+}  // namespace table_test
