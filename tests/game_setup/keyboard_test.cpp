@@ -65,7 +65,9 @@ TEST(KeyAt, EveryPointLiesInAtMostOneKey) {
             for (const KeyDefinition& key : KeyTable)
                 hits += key.left < x && x < key.right && key.top < y && y < key.bottom;
             ASSERT_LE(hits, 1) << x << "," << y;
-            if (x == 0 || y == 0) ASSERT_EQ(hits, 0);
+            if (x == 0 || y == 0) {
+                ASSERT_EQ(hits, 0);
+            }
         }
     }
 }

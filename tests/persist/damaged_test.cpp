@@ -55,7 +55,9 @@ void ExpectInRange(const SavedGame& g) {
         EXPECT_LE(e.computer, 1);
         EXPECT_EQ(e.name[7], 0);
         EXPECT_TRUE(e.time.wMonth >= 1 && e.time.wMonth <= 12);
-        if (i > 0) EXPECT_LE(e.total, g.hallOfFame.entries[i - 1].total);
+        if (i > 0) {
+            EXPECT_LE(e.total, g.hallOfFame.entries[i - 1].total);
+        }
     }
     for (const PlayerRecord& s : g.seats) {
         EXPECT_NE(std::memchr(s.name, 0, 8), nullptr);

@@ -21,7 +21,8 @@ void FillList(const std::vector<uint16_t>& totals) {
     persist::HallOfFame.count = uint16_t(totals.size());
     for (size_t i = 0; i < totals.size(); ++i) {
         persist::HallOfFameEntry& e = persist::HallOfFame.entries[i];
-        std::snprintf(e.name, sizeof e.name, "e%zu", i);
+        e.name[0] = 'e';
+        e.name[1] = char('0' + i);
         e.total = totals[i];
         e.time = At(uint16_t(i));
     }
