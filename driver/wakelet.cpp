@@ -91,11 +91,13 @@ void PollLoop() {
 }  // namespace
 
 WAKELET_EXPORT uint32_t WKL_Init(uint32_t) {
-    if (const char* ms = std::getenv("QUILLOMAR_WAKELET_POLL_MS"); ms && *ms) {
-        long value = std::strtol(ms, nullptr, 10);
-        if (value > 0 && value <= 60000) pollMs = static_cast<uint32_t>(value);
-    }
     if (!pollThread.joinable()) {
+        // Read only while no thread runs: the thread reads it without the lock.
+        pollMs = 1000;
+        if (const char* ms = std::getenv("QUILLOMAR_WAKELET_POLL_MS"); ms && *ms) {
+            long value = std::strtol(ms, nullptr, 10);
+            if (value > 0 && value <= 60000) pollMs = static_cast<uint32_t>(value);
+        }
         {
             std::lock_guard<std::mutex> guard(stopMutex);
             stopRequested = false;
