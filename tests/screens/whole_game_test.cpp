@@ -150,6 +150,28 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     EXPECT_FALSE(run.HasFile("89"));
 }
 
+TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    std::string noise(persist::SavedGameSize, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 197 + 89) % 251);
+    run.installFiles = {{"prefs", std::string("\x01\x02\x03", 3)}, {"prefsUns", noise}};
+    run.script = std::string(ToMenu) + "shot menu.png\n" + TapExit + End;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    Shot menu = LoadShot(run, "menu.png");
+    EXPECT_FALSE(IsGold(menu.At(120, 60))) << "Continue offered for a damaged game";
+
+    std::string prefs = run.File("prefs");
+    ASSERT_EQ(prefs.size(), persist::PreferencesSize);
+    EXPECT_EQ(prefs.substr(0, 3), std::string("\x01\x02\x03", 3));  // what the file held
+    EXPECT_EQ(prefs[4], 3);                                         // volume: the default
+    EXPECT_EQ(prefs[7], 2);                                         // speed: the default
+    SavedGame g = Decode(run.File("prefsUns"));
+    EXPECT_EQ(g.hallOfFame.count, 0);
+    EXPECT_EQ(g.gameInProgress, 0);
+}
+
 // Types "Иван" for seat 1, makes seat 2 the computer "Robo", starts with Enter, enters
 // one combination a turn for fifteen turns and lets the computer play its own.
 TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
