@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -58,6 +59,12 @@ void BM_AnalyseLine(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseLine);
 
+std::string tempRoot;
+void RemoveTempRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempRoot, ignored);
+}
+
 bool TableReady() {
     static int ready = -1;
     if (ready >= 0) return ready == 1;
@@ -67,6 +74,8 @@ bool TableReady() {
     char pattern[] = "/tmp/quillomar-bench-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (!made) return false;
+    tempRoot = made;
+    std::atexit(RemoveTempRoot);
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::copy(QUILLOMAR_DATA_DIR, fs::path(made) / "data", fs::copy_options::recursive, ec);

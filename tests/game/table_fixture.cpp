@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -27,6 +28,14 @@ namespace table_test {
 
 std::string Table::dataDir;
 
+namespace {
+std::string tempRoot;
+void RemoveTempRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempRoot, ignored);
+}
+}  // namespace
+
 void Table::SetUpTestSuite() {
     if (!dataDir.empty()) return;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -34,6 +43,8 @@ void Table::SetUpTestSuite() {
     char pattern[] = "/tmp/quillomar-table-XXXXXX";
     const char* made = mkdtemp(pattern);
     ASSERT_NE(made, nullptr);
+    tempRoot = made;
+    std::atexit(RemoveTempRoot);
     namespace fs = std::filesystem;
     // A copy, because the landing writes its rolling sound into the install directory.
     fs::copy(QUILLOMAR_DATA_DIR, fs::path(made) / "data", fs::copy_options::recursive);
