@@ -129,7 +129,24 @@ TEST(WholeGame, StartToTheMainMenu) {
 TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
-    run.installFiles = {{"prefs", PrefsFile(6)}, {"89", std::string(500, 'x')}};
+    // A hall of fame of six entries and non-zero bytes where the record has reserved ones.
+    SavedGame six;
+    persist::DefaultSavedGame(six);
+    six.hallOfFame.count = 6;
+    for (int i = 0; i < 6; ++i) {
+        persist::HallOfFameEntry& e = six.hallOfFame.entries[i];
+        std::snprintf(e.name, sizeof e.name, "Row%d", i);
+        e.computer = uint8_t(i & 1);
+        e.total = uint16_t(400 - 30 * i);
+        e.time = {2026, 11, 3, uint16_t(10 + i), 9, 8, 7, uint16_t(600 + i)};
+    }
+    std::string sixFile(persist::SavedGameSize, '\0');
+    persist::EncodeSavedGame(six, reinterpret_cast<uint8_t*>(sixFile.data()));
+    std::string withReserved = sixFile;
+    for (size_t offset : {170, 171, 401, 441, 442, 443}) withReserved[offset] = char(0x5A);
+    run.installFiles = {{"prefs", PrefsFile(6)},
+                        {"prefsUns", withReserved},
+                        {"89", std::string(500, 'x')}};
     run.script = std::string(ToMenu) + TapExit + End;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -140,13 +157,8 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
 
     // The reserved bytes of "prefs" come back as they were.
     EXPECT_EQ(run.File("prefs"), PrefsFile(6));
-    std::string game = run.File("prefsUns");
-    ASSERT_EQ(game.size(), persist::SavedGameSize);
-    SavedGame g = Decode(game);
-    EXPECT_EQ(g.gameInProgress, 0);
-    EXPECT_EQ(g.lastFormId, 1400);
-    EXPECT_EQ(g.seats[0].seatState, persist::SeatPlaying);
-    EXPECT_EQ(g.seats[2].seatState, persist::SeatNotInGame);
+    // "prefsUns" comes back byte for byte, its reserved bytes as zero.
+    EXPECT_EQ(run.File("prefsUns"), sixFile);
     EXPECT_FALSE(run.HasFile("89"));
 }
 
