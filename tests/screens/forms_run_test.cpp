@@ -79,7 +79,8 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     s += "tap 200 158\nwait 300\ntap 200 187\nwait 300\n";  // seats 3 and 4: computer
     s += "tap 40 65\nwait 800\nshot three.png\n";           // 3: seat 4 greyed
     s += "tap 200 65\nwait 800\n";                          // 4: seat 4 back as a person
-    s += "tap 174 217\nwait 800\nshot alert.png\ntap 37 309\nwait 500\n";  // Start: alert
+    // The upper part of Enter selects Start, which refuses the empty names.
+    s += "tap 228 276\nwait 800\nshot alert.png\ntap 37 309\nwait 500\n";
     // Names: "a", "b", "c" and a single space; the first box has the focus.
     s += "tap 38 276\nwait 200\n";
     s += "tap 100 129\nwait 200\ntap 112 293\nwait 200\n";
@@ -123,7 +124,9 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
             EXPECT_TRUE(step >= 66 && step <= 70) << steps[i].what << ": " << step;
         }
     }
-    EXPECT_GE(Find(run, "alert 1100", open), 0);
+    int64_t refused = Find(run, "select 1201", open);
+    EXPECT_GE(refused, 0);
+    EXPECT_GE(Find(run, "alert 1100", refused), refused);
 
     persist::SavedGame g = Decode(run.File("prefsUns"));
     const char* names[4] = {"a", "b", "c", " "};
