@@ -228,6 +228,7 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     EXPECT_EQ(g.seats[1].computer, 1);
     for (int s2 = 0; s2 < 4; ++s2)
         EXPECT_EQ(g.seats[s2].seatState, s2 < 2 ? persist::SeatFinished : persist::SeatNotInGame);
+    EXPECT_EQ(g.gameInProgress, 0);  // a finished game offers no Continue
     ASSERT_EQ(g.hallOfFame.count, 2);
     for (int seat = 0; seat < 2; ++seat) {
         int16_t total = game::PlayerTotalOf(g.seats[seat].scores);
