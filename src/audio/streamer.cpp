@@ -80,7 +80,12 @@ void Check(uint32_t result) {
 // Points the current header at its buffer; the previous use is unprepared first.
 platform::WaveHeader& ClaimCurrent(bool done) {
     platform::WaveHeader& header = streamer.headers[streamer.current];
-    if (done) Check(platform::WaveOutUnprepareHeader(streamer.device, &header));
+    if (done) {
+        Check(platform::WaveOutUnprepareHeader(streamer.device, &header));
+        // Free from here on: a read that fails before the header is queued again must
+        // not leave it "done but unprepared", which no pass would ever take again.
+        header.flags.store(0);
+    }
     header.data = streamer.buffers[streamer.current];
     header.bufferLength = StreamBufferBytes;
     return header;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <new>
 #include <string>
@@ -139,6 +140,19 @@ TEST_F(Streamer, MissingFileIsDroppedAndTooLongPathIgnored) {
     EXPECT_TRUE(heard.empty());
     auto samples = audiotest::Pattern(2048, 3000, 2000);  // exactly two buffers
     audio::PostStreamRequest(File("click", samples).c_str());
+    PullUntil([&] { return heard.size() >= samples.size(); });
+    EXPECT_EQ(heard, samples);
+}
+
+TEST_F(Streamer, AFileThatCannotBeReadDoesNotStopLaterSounds) {
+    // A directory opens but every read fails.
+    std::string directory = audiotest::ScratchDir() + "/a-directory";
+    std::filesystem::create_directories(directory);
+    PullFor(60);  // every buffer has been played once
+    audio::PostStreamRequest(directory.c_str());
+    PullFor(80);
+    auto samples = audiotest::Pattern(3000, 4000, 2000);
+    audio::PostStreamRequest(File("after", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
     EXPECT_EQ(heard, samples);
 }
