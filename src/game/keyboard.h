@@ -67,9 +67,9 @@ extern KeyboardStateData Keyboard;
 int KeyboardStateIndex();
 
 struct KeyHit {
-    int key;  // index into KeyTable, -1 for none
+    int key;            // index into KeyTable, -1 for none
     KeyRectangle rect;  // on the screen
-    uint8_t code;  // for the current state; 0 for none
+    uint8_t code;       // for the current state; 0 for none
 };
 
 KeyHit KeyAt(int x, int y);

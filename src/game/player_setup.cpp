@@ -32,15 +32,27 @@ int16_t seatCount = 1;
 uint16_t countFrame = CountFrames[1];
 uint8_t previousCount = 1;
 
-runtime::Form* Form() { return runtime::GetActiveForm(); }
+runtime::Form* Form() {
+    return runtime::GetActiveForm();
+}
 
-uint16_t ComputerToggle(int seat) { return uint16_t(FirstSeatToggle + 2 * seat); }
-uint16_t PersonToggle(int seat) { return uint16_t(FirstSeatToggle + 2 * seat + 1); }
-uint16_t NameField(int seat) { return uint16_t(FirstNameField + seat); }
+uint16_t ComputerToggle(int seat) {
+    return uint16_t(FirstSeatToggle + 2 * seat);
+}
+uint16_t PersonToggle(int seat) {
+    return uint16_t(FirstSeatToggle + 2 * seat + 1);
+}
+uint16_t NameField(int seat) {
+    return uint16_t(FirstNameField + seat);
+}
 
-bool Usable(uint16_t id) { return runtime::IsActiveObjectUsable(id); }
+bool Usable(uint16_t id) {
+    return runtime::IsActiveObjectUsable(id);
+}
 
-runtime::FieldRecord* Field(uint16_t id) { return runtime::GetActiveObjectRecord(id); }
+runtime::FieldRecord* Field(uint16_t id) {
+    return runtime::GetActiveObjectRecord(id);
+}
 
 kit::TextBox* Box(uint16_t id) {
     runtime::FieldRecord* record = Field(id);
@@ -171,8 +183,12 @@ uint16_t SeatCountTargetFrame(int count) {
     return count >= 0 && count <= 5 ? CountFrames[count] : CountFrames[5];
 }
 
-int16_t SetupSeatCount() { return seatCount; }
-uint16_t SeatCountFrame() { return countFrame; }
+int16_t SetupSeatCount() {
+    return seatCount;
+}
+uint16_t SeatCountFrame() {
+    return countFrame;
+}
 
 void ShowSeatCount(int16_t count) {
     runtime::ReportErrorIf(count > 5, "Invalid Players Count");

@@ -55,7 +55,7 @@ static_assert(sizeof(Preferences) == PreferencesSize);
 
 // The best score of each combination: five sixes, the straights and full house on
 // the first roll, five of a kind on the first roll.
-constexpr int16_t MaxScores[CombinationCount] = {5, 10, 15, 20, 25, 30, 12, 24,
+constexpr int16_t MaxScores[CombinationCount] = {5,  10, 15, 20, 25, 30, 12, 24,
                                                  30, 30, 35, 45, 30, 30, 150};
 constexpr int UpperBonus = 50;
 // Fifteen turns of three rolls each, with a margin.
@@ -69,14 +69,23 @@ constexpr int MaxTotal() {
 
 bool IsFormId(uint16_t id) {
     switch (id) {
-        case 1000: case 1100: case 1200: case 1300: case 1400: case 1500: case 1600: case 1800:
+        case 1000:
+        case 1100:
+        case 1200:
+        case 1300:
+        case 1400:
+        case 1500:
+        case 1600:
+        case 1800:
             return true;
         default:
             return false;
     }
 }
 
-bool IsFlag(uint8_t value) { return value <= 1; }
+bool IsFlag(uint8_t value) {
+    return value <= 1;
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -93,14 +102,14 @@ bool ValidTime(const platform::SYSTEMTIME& t) {
 }
 
 void ReadTime(const uint8_t* p, platform::SYSTEMTIME& t) {
-    uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay,
+    uint16_t* fields[8] = {&t.wYear, &t.wMonth,  &t.wDayOfWeek, &t.wDay,
                            &t.wHour, &t.wMinute, &t.wSecond,    &t.wMilliseconds};
     for (int i = 0; i < 8; ++i) *fields[i] = ReadU16(p + 2 * i);
 }
 
 void WriteTime(uint8_t* p, const platform::SYSTEMTIME& t) {
-    const uint16_t fields[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay,
-                                t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+    const uint16_t fields[8] = {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+                                t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
     for (int i = 0; i < 8; ++i) WriteU16(p + 2 * i, fields[i]);
 }
 
@@ -132,7 +141,8 @@ void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out) 
     uint16_t count = ReadU16(bytes);
     if (count > HallOfFameCapacity) return;
     size_t whole = (std::min(size, HallOfFameSize) - 2) / HallOfFameEntrySize;
-    for (size_t i = 0; i < whole; ++i) ReadEntry(bytes + 2 + i * HallOfFameEntrySize, out.entries[i]);
+    for (size_t i = 0; i < whole; ++i)
+        ReadEntry(bytes + 2 + i * HallOfFameEntrySize, out.entries[i]);
     if (count > whole) count = uint16_t(whole);
     for (int i = 0; i < count; ++i) {
         const HallOfFameEntry& e = out.entries[i];
@@ -181,9 +191,13 @@ bool ValidSeatRecord(const PlayerRecord& s) {
     return true;
 }
 
-bool IsComputerStep(uint32_t step) { return step == 0 || step == 1 || step == 2 || step == 4; }
+bool IsComputerStep(uint32_t step) {
+    return step == 0 || step == 1 || step == 2 || step == 4;
+}
 
-bool IsUndoCombination(int16_t id) { return id == 0 || (id >= 1010 && id <= 1024); }
+bool IsUndoCombination(int16_t id) {
+    return id == 0 || (id >= 1010 && id <= 1024);
+}
 
 void DefaultTableState(SavedGame& out) {
     out.currentPlayer = 0;
@@ -314,7 +328,8 @@ void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out) {
         if (IsFormId(id)) out.lastFormId = id;
     }
 
-    if (seatsValid && size >= TableStateEnd && !DecodeTableState(bytes, out)) DefaultTableState(out);
+    if (seatsValid && size >= TableStateEnd && !DecodeTableState(bytes, out))
+        DefaultTableState(out);
 }
 
 void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]) {
@@ -396,11 +411,21 @@ bool SaveSavedGameTo(const char* path) {
     return platform::WriteFileAtomically(path, bytes, sizeof bytes);
 }
 
-void LoadPreferences() { LoadPreferencesFrom(PreferencesPath()); }
-void LoadSavedGame() { LoadSavedGameFrom(SavedGamePath()); }
-bool SavePreferences() { return SavePreferencesTo(PreferencesPath()); }
-bool SaveSavedGame() { return SaveSavedGameTo(SavedGamePath()); }
+void LoadPreferences() {
+    LoadPreferencesFrom(PreferencesPath());
+}
+void LoadSavedGame() {
+    LoadSavedGameFrom(SavedGamePath());
+}
+bool SavePreferences() {
+    return SavePreferencesTo(PreferencesPath());
+}
+bool SaveSavedGame() {
+    return SaveSavedGameTo(SavedGamePath());
+}
 
-void ClearHallOfFame() { std::memset(&HallOfFame, 0, sizeof HallOfFame); }
+void ClearHallOfFame() {
+    std::memset(&HallOfFame, 0, sizeof HallOfFame);
+}
 
 }  // namespace persist

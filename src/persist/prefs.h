@@ -45,7 +45,7 @@ struct HallOfFameEntry {
 };
 
 struct HallOfFameRecord {
-    uint16_t count;  // 0..6
+    uint16_t count;                               // 0..6
     HallOfFameEntry entries[HallOfFameCapacity];  // best first
 };
 

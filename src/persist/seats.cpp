@@ -10,9 +10,15 @@ PlayerRecord Seats[SeatCount];
 
 namespace {
 
-bool ValidSeat(int seat) { return seat >= 0 && seat < SeatCount; }
-bool ValidCombination(int index) { return index >= 0 && index < CombinationCount; }
-bool ValidDie(int die) { return die >= 0 && die < DiceCount; }
+bool ValidSeat(int seat) {
+    return seat >= 0 && seat < SeatCount;
+}
+bool ValidCombination(int index) {
+    return index >= 0 && index < CombinationCount;
+}
+bool ValidDie(int die) {
+    return die >= 0 && die < DiceCount;
+}
 
 PlayerRecord placeholder;  // what a bad index reads, so that callers never see garbage
 
@@ -30,9 +36,13 @@ void DefaultSeatRecords(PlayerRecord seats[SeatCount]) {
     }
 }
 
-void ResetSeats() { DefaultSeatRecords(Seats); }
+void ResetSeats() {
+    DefaultSeatRecords(Seats);
+}
 
-const char* GetSeatName(int seat) { return ValidSeat(seat) ? Seats[seat].name : placeholder.name; }
+const char* GetSeatName(int seat) {
+    return ValidSeat(seat) ? Seats[seat].name : placeholder.name;
+}
 
 // Names longer than the field are cut to 7 characters rather than run over the record.
 void SetSeatName(int seat, const char* name) {
@@ -43,13 +53,17 @@ void SetSeatName(int seat, const char* name) {
     for (size_t i = 0; i + 1 < sizeof Seats[seat].name && name[i] != '\0'; ++i) field[i] = name[i];
 }
 
-bool GetSeatComputer(int seat) { return ValidSeat(seat) && Seats[seat].computer != 0; }
+bool GetSeatComputer(int seat) {
+    return ValidSeat(seat) && Seats[seat].computer != 0;
+}
 
 void SetSeatComputer(int seat, bool computer) {
     if (ValidSeat(seat)) Seats[seat].computer = computer ? 1 : 0;
 }
 
-int32_t GetSeatState(int seat) { return ValidSeat(seat) ? Seats[seat].seatState : SeatNotInGame; }
+int32_t GetSeatState(int seat) {
+    return ValidSeat(seat) ? Seats[seat].seatState : SeatNotInGame;
+}
 
 void SetSeatState(int seat, int32_t state) {
     if (ValidSeat(seat)) Seats[seat].seatState = state;
@@ -65,13 +79,17 @@ void SetSeatScore(int seat, int combinationIndex, int16_t score) {
         Seats[seat].scores[combinationIndex] = score;
 }
 
-int16_t GetSeatRollsMade(int seat) { return ValidSeat(seat) ? Seats[seat].rollsMade : 0; }
+int16_t GetSeatRollsMade(int seat) {
+    return ValidSeat(seat) ? Seats[seat].rollsMade : 0;
+}
 
 void SetSeatRollsMade(int seat, int16_t rolls) {
     if (ValidSeat(seat)) Seats[seat].rollsMade = rolls;
 }
 
-int16_t GetSeatRollsLeft(int seat) { return ValidSeat(seat) ? Seats[seat].rollsLeft : 0; }
+int16_t GetSeatRollsLeft(int seat) {
+    return ValidSeat(seat) ? Seats[seat].rollsLeft : 0;
+}
 
 void SetSeatRollsLeft(int seat, int16_t rolls) {
     if (ValidSeat(seat)) Seats[seat].rollsLeft = rolls;

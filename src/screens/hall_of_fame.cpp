@@ -47,7 +47,8 @@ int AddToHallOfFame(int seat, uint16_t total) {
 
 int AddToHallOfFameAt(int seat, uint16_t total, const platform::SYSTEMTIME& now) {
     persist::HallOfFameRecord& fame = persist::HallOfFame;
-    int count = fame.count <= persist::HallOfFameCapacity ? fame.count : persist::HallOfFameCapacity;
+    int count =
+        fame.count <= persist::HallOfFameCapacity ? fame.count : persist::HallOfFameCapacity;
     // Among equal totals the newest entry goes first.
     int i = 0;
     while (i < count) {

@@ -1,4 +1,6 @@
 // The on-screen keyboard: which key a point hits, the states, and tracking the pen.
+#include "game/keyboard.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/keyboard.h"
 #include "platform/clock.h"
 #include "platform/script.h"
 #include "runtime/shell.h"
@@ -28,21 +29,21 @@ TEST(KeyAt, FindsTheKeyUnderAPoint) {
         uint8_t code;
     };
     const Case cases[] = {
-        {17, 9, 0, 0x60},      // the shared edge belongs to the left key here
+        {17, 9, 0, 0x60},  // the shared edge belongs to the left key here
         {18, 9, 1, 0x31},
         {35, 9, 2, 0x32},
-        {0, 9, -1, 0},         // the keyboard's own left column
-        {9, 0, -1, 0},         // and its top row
+        {0, 9, -1, 0},  // the keyboard's own left column
+        {9, 0, -1, 0},  // and its top row
         {1, 1, 0, 0x60},
         {230, 9, 13, KeyBackspace},
         {30, 26, 15, 'q'},
         {10, 42, 27, KeyCapsLock},
         {230, 42, 39, KeyEnter},
-        {210, 60, 51, KeyEnter},   // the lower part of the L-shaped Enter
+        {210, 60, 51, KeyEnter},  // the lower part of the L-shaped Enter
         {20, 60, 40, KeyShift},
         {120, 77, 53, ' '},
         {239, 85, 54, KeyAlphabet},
-        {239, 86, -1, 0},      // below the keyboard
+        {239, 86, -1, 0},  // below the keyboard
         {-1, 40, -1, 0},
     };
     for (const Case& c : cases) {
@@ -184,8 +185,8 @@ TEST_F(KeyTracking, ReleaseOnTheKeyCountsAndSlidingOffDoesNot) {
     const Case cases[] = {
         {"tap", std::string(down) + "wait 40\nup\n", true},
         {"slide off", std::string(down) + "wait 30\nmove 200 100\nwait 30\nup\n", false},
-        {"slide back", std::string(down) + "wait 30\nmove 200 100\nwait 30\n" + back + "wait 30\nup\n",
-         true},
+        {"slide back",
+         std::string(down) + "wait 30\nmove 200 100\nwait 30\n" + back + "wait 30\nup\n", true},
         {"lifted at once", std::string(down) + "up\n", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Track(q, c.script), c.released) << c.what;

@@ -90,8 +90,8 @@ TEST(DamagedSavedGame, TruncatedAtEveryFieldBoundary) {
         bool lastForm;
         bool table;
     };
-    std::vector<Cut> cuts = {{0, 0, false, false, false}, {1, 0, false, false, false},
-                             {2, 0, false, false, false}};
+    std::vector<Cut> cuts = {
+        {0, 0, false, false, false}, {1, 0, false, false, false}, {2, 0, false, false, false}};
     for (int e = 1; e <= 6; ++e) {
         cuts.push_back({size_t(2 + 28 * e - 1), e - 1, false, false, false});
         cuts.push_back({size_t(2 + 28 * e), e, false, false, false});

@@ -200,7 +200,8 @@ TEST(SeatAccessors, NameIsCutToItsFieldAndBadIndexesAreHarmless) {
     EXPECT_EQ(GetSeatScore(0, 15), -1);
     EXPECT_STREQ(GetSeatName(-3), "");
     for (int s = 0; s < SeatCount; ++s)
-        for (int d = 0; d < DiceCount; ++d) EXPECT_TRUE(GetSeatDie(s, d) >= 1 && GetSeatDie(s, d) <= 6);
+        for (int d = 0; d < DiceCount; ++d)
+            EXPECT_TRUE(GetSeatDie(s, d) >= 1 && GetSeatDie(s, d) <= 6);
 }
 
 }  // namespace

@@ -75,28 +75,28 @@ TEST(SavedGameRecord, FieldsLieAtTheirOffsets) {
         uint32_t value;
     };
     const Field fields[] = {
-        {0, 2, 3},                      // hall-of-fame count
-        {2, 1, 0},    {3, 1, 'A'},      // entry 0: computer flag, name
-        {12, 2, 301}, {14, 2, 2026},    // entry 0: total, year
-        {16, 2, 12},  {20, 2, 18},      // month, day
-        {24, 2, 41},  {28, 2, 250},     // minute, milliseconds
-        {30, 1, 1},                     // entry 1 computer flag
-        {40, 2, 250},                   // entry 1 total
-        {172, 1, 'S'}, {176, 1, '0'},   // seat 0 name
-        {180, 1, 0},  {184, 4, 0},      // seat 0 computer, state
-        {188, 2, 0},  {192, 2, 0xFFFF}, // seat 0 scores 0 and 2 (open)
-        {218, 2, 0},  {220, 2, 10},     // seat 0 rolls made, left
-        {222, 1, 1},  {226, 1, 5},      // seat 0 dice 0 and 4
-        {228, 1, 'S'}, {236, 1, 1},     // seat 1 name, computer flag
-        {352, 4, 1},                    // seat 3 state: not in the game
-        {396, 2, 2},  {398, 2, 1000},   // current player, last form
-        {400, 1, 1},                    // game in progress
-        {402, 1, 1},  {403, 1, 0},  {404, 1, 1}, {405, 1, 0}, {406, 2, 1017},  // undo
-        {408, 4, 2},                    // computer step
-        {412, 1, 1},  {413, 1, 0},  {414, 1, 1},  // throw flags
-        {417, 1, 0},  {418, 1, 1},  {421, 1, 1},  // spinning flags
-        {422, 1, 0},  {423, 1, 1},  {424, 1, 0},  {425, 1, 1},  // roll, stop, undo, next
-        {426, 1, 1},  {427, 1, 0},  {429, 1, 1},  {440, 1, 0},  // combination flags
+        {0, 2, 3},                        // hall-of-fame count
+        {2, 1, 0},     {3, 1, 'A'},       // entry 0: computer flag, name
+        {12, 2, 301},  {14, 2, 2026},     // entry 0: total, year
+        {16, 2, 12},   {20, 2, 18},       // month, day
+        {24, 2, 41},   {28, 2, 250},      // minute, milliseconds
+        {30, 1, 1},                       // entry 1 computer flag
+        {40, 2, 250},                     // entry 1 total
+        {172, 1, 'S'}, {176, 1, '0'},     // seat 0 name
+        {180, 1, 0},   {184, 4, 0},       // seat 0 computer, state
+        {188, 2, 0},   {192, 2, 0xFFFF},  // seat 0 scores 0 and 2 (open)
+        {218, 2, 0},   {220, 2, 10},      // seat 0 rolls made, left
+        {222, 1, 1},   {226, 1, 5},       // seat 0 dice 0 and 4
+        {228, 1, 'S'}, {236, 1, 1},       // seat 1 name, computer flag
+        {352, 4, 1},                      // seat 3 state: not in the game
+        {396, 2, 2},   {398, 2, 1000},    // current player, last form
+        {400, 1, 1},                      // game in progress
+        {402, 1, 1},   {403, 1, 0},      {404, 1, 1}, {405, 1, 0}, {406, 2, 1017},  // undo
+        {408, 4, 2},                                                                // computer step
+        {412, 1, 1},   {413, 1, 0},      {414, 1, 1},                               // throw flags
+        {417, 1, 0},   {418, 1, 1},      {421, 1, 1},               // spinning flags
+        {422, 1, 0},   {423, 1, 1},      {424, 1, 0}, {425, 1, 1},  // roll, stop, undo, next
+        {426, 1, 1},   {427, 1, 0},      {429, 1, 1}, {440, 1, 0},  // combination flags
     };
     for (const Field& f : fields) {
         uint32_t got = f.width == 1   ? b[f.offset]

@@ -25,9 +25,13 @@ void KeepsStateToTheEnd(ProgramRun& run) {
     run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
 }
 
-int64_t TicksOf(const std::string& line) { return std::atoll(line.c_str()); }
+int64_t TicksOf(const std::string& line) {
+    return std::atoll(line.c_str());
+}
 
-int NumberOf(const std::string& line) { return std::atoi(line.substr(line.rfind(' ') + 1).c_str()); }
+int NumberOf(const std::string& line) {
+    return std::atoi(line.substr(line.rfind(' ') + 1).c_str());
+}
 
 // The trace lines of one kind between two moments.
 std::vector<std::string> Between(const ProgramRun& run, const std::string& kind, int64_t from,
@@ -71,11 +75,11 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu) + "tap 120 103\nwait 1000\nshot open.png\n";
-    s += "tap 40 65\nwait 800\n";   // Fewer: 1
-    s += "tap 40 65\nwait 900\n";   // Fewer at 1: refused
-    s += "tap 200 65\nwait 800\n";  // More: 2
-    s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // 3, 4
-    s += "tap 200 65\nwait 900\nshot four.png\n";          // More at 4: refused
+    s += "tap 40 65\nwait 800\n";                           // Fewer: 1
+    s += "tap 40 65\nwait 900\n";                           // Fewer at 1: refused
+    s += "tap 200 65\nwait 800\n";                          // More: 2
+    s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";    // 3, 4
+    s += "tap 200 65\nwait 900\nshot four.png\n";           // More at 4: refused
     s += "tap 200 158\nwait 300\ntap 200 187\nwait 300\n";  // seats 3 and 4: computer
     s += "tap 40 65\nwait 800\nshot three.png\n";           // 3: seat 4 greyed
     s += "tap 200 65\nwait 800\n";                          // 4: seat 4 back as a person
@@ -87,7 +91,7 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     s += "tap 100 158\nwait 200\ntap 83 293\nwait 200\n";
     s += "tap 100 187\nwait 200\ntap 120 311\nwait 200\n";
     s += "shot named.png\ntap 174 217\nwait 1500\n";  // Start
-    s += "tap 211 311\nwait 1000\ntap 120 283\n";       // the table's Menu, then Exit
+    s += "tap 211 311\nwait 1000\ntap 120 283\n";     // the table's Menu, then Exit
     s += End;
     run.script = s;
     ASSERT_TRUE(run.Start());
@@ -190,7 +194,7 @@ TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu);
-    s += "tap 120 211\nwait 500\ntap 100 100\nwait 800\n";   // in and out at once
+    s += "tap 120 211\nwait 500\ntap 100 100\nwait 800\n";  // in and out at once
     s += "tap 120 211\nwait 2500\nshot picture.png\ntap 100 100\nwait 800\n";
     s += "shot menu.png\n";
     run.script = s;

@@ -1,4 +1,6 @@
 // The order of the hall of fame and the rows it marks for the last game.
+#include "screens/hall_of_fame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "persist/prefs.h"
 #include "persist/seats.h"
-#include "screens/hall_of_fame.h"
 
 namespace screens {
 namespace {
@@ -52,11 +53,23 @@ TEST(AddToHallOfFame, RanksNewTotals) {
     };
     const Case cases[] = {
         {"empty list", {}, 180, 1, 0, {180}},
-        {"equal totals: newest first", {300, 250, 250, 200, 150, 100}, 250, 1, 1,
+        {"equal totals: newest first",
+         {300, 250, 250, 200, 150, 100},
+         250,
+         1,
+         1,
          {300, 250, 250, 250, 200, 150}},
-        {"equal to the sixth pushes it out", {300, 250, 250, 200, 150, 100}, 100, 1, 5,
+        {"equal to the sixth pushes it out",
+         {300, 250, 250, 200, 150, 100},
+         100,
+         1,
+         5,
          {300, 250, 250, 200, 150, 100}},
-        {"below the sixth", {300, 250, 250, 200, 150, 100}, 99, 0, -1,
+        {"below the sixth",
+         {300, 250, 250, 200, 150, 100},
+         99,
+         0,
+         -1,
          {300, 250, 250, 200, 150, 100}},
         {"best of all", {300, 250}, 301, 1, 0, {301, 300, 250}},
         {"last of a short list", {300, 250}, 0, 1, 2, {300, 250, 0}},

@@ -74,7 +74,9 @@ SavedGame Decode(const std::string& file) {
     return g;
 }
 
-int64_t TicksOf(const std::string& line) { return std::atoll(line.c_str()); }
+int64_t TicksOf(const std::string& line) {
+    return std::atoll(line.c_str());
+}
 
 // The ticks of the first trace line that is exactly `event` after ticks `from`; -1 if none.
 int64_t FindEvent(const ProgramRun& run, const std::string& event, int64_t from = 0) {
@@ -144,9 +146,8 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     persist::EncodeSavedGame(six, reinterpret_cast<uint8_t*>(sixFile.data()));
     std::string withReserved = sixFile;
     for (size_t offset : {170, 171, 401, 441, 442, 443}) withReserved[offset] = char(0x5A);
-    run.installFiles = {{"prefs", PrefsFile(6)},
-                        {"prefsUns", withReserved},
-                        {"89", std::string(500, 'x')}};
+    run.installFiles = {
+        {"prefs", PrefsFile(6)}, {"prefsUns", withReserved}, {"89", std::string(500, 'x')}};
     run.script = std::string(ToMenu) + TapExit + End;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
