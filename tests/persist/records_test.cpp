@@ -1,6 +1,7 @@
 // The two stored records: layout at their offsets, defaults, kept and zeroed bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,7 +15,7 @@ using Bytes = std::vector<uint8_t>;
 
 HallOfFameEntry Entry(const char* name, uint16_t total, uint8_t computer, uint16_t day) {
     HallOfFameEntry e{};
-    std::strncpy(e.name, name, 7);
+    std::memcpy(e.name, name, std::min<size_t>(std::strlen(name), 7));
     e.total = total;
     e.computer = computer;
     e.time = {2026, 12, 5, day, 10, 41, 7, 250};
