@@ -188,6 +188,32 @@ TEST(StreamerStart, LeftoverSignalCausesOneReset) {
     platform::SetWaveOutManualPull(false);
 }
 
+TEST(StreamerStart, WithoutADeviceSignalsAreTakenAndRequestsDropped) {
+    platform::SetWaveOutManualPull(true);
+    platform::WaveOutHandle taken = nullptr;
+    ASSERT_EQ(platform::WaveOutOpen(&taken, platform::WaveFormat{}), platform::WaveOk);
+    unsigned before = audio::StreamerResetCount();
+    audio::StartSoundStreamer();
+    EXPECT_FALSE(audio::StreamerDeviceOpen());
+    runtime::WriteSignalFile();
+    std::string buf = audiotest::DeviceRoot() + "/buf";
+    for (int i = 0; i < 300 && std::filesystem::exists(buf); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(std::filesystem::exists(buf));
+    EXPECT_EQ(audio::StreamerResetCount(), before);
+    std::string path = audiotest::ScratchDir() + "/dropped";
+    audiotest::WriteRaw(path, audiotest::Pattern(2048, 1000, 1000));
+    audio::PostStreamRequest(path.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    int16_t block[2 * 1024];
+    platform::WaveOutRender(block, 1024);
+    for (int16_t v : block) ASSERT_EQ(v, 0) << "nothing reaches a device the streamer has not got";
+    audio::StopSoundStreamer();
+    EXPECT_EQ(platform::WaveOutClose(taken), platform::WaveOk);
+    platform::SetWaveOutManualPull(false);
+}
+
 TEST_F(Streamer, NeverAllocatesWhileRunning) {
 #ifndef COUNTS_ALLOCATIONS
     GTEST_SKIP() << "allocation counting is off under sanitizers";
