@@ -37,6 +37,7 @@ struct Script {
     std::vector<Action> actions;
     size_t next = 0;
     uint32_t start = 0;
+    uint32_t end = 0;  // the script's own length: a closing "wait" counts too
     std::string folder;
     bool hasSeed = false;
     uint32_t seed = 0;
@@ -211,6 +212,7 @@ void Parse(const char* text, Script& into) {
         if (!ok)
             std::fprintf(stderr, "script line %d not understood: %s\n", lineNumber, body.c_str());
     }
+    into.end = at;
 }
 
 bool Push(SDL_Event& event) {
@@ -279,7 +281,8 @@ void RunDueActions() {
         if (!Apply(script.actions[script.next])) return;
         ++script.next;
     }
-    if (script.next == script.actions.size() && script.quitAtEnd && !script.endQuitSent) {
+    if (script.next == script.actions.size() && script.quitAtEnd && !script.endQuitSent &&
+        elapsed >= script.end) {
         SDL_Event quit = {};
         quit.type = SDL_QUIT;
         if (Push(quit)) script.endQuitSent = true;

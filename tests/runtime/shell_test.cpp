@@ -135,6 +135,17 @@ TEST(ScriptedRun, StartsWaitsAndQuits) {
     EXPECT_EQ(shot.height, 320);
 }
 
+// A script that ends with a wait lets that time pass before the program is asked to stop.
+TEST(ScriptedRun, AClosingWaitCounts) {
+    ProgramRun run;
+    run.script = "seed 5\nwait 900\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    auto lines = run.TraceLines("shutdown");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(std::stoul(lines[0]), 900u);  // "<ticks> shutdown wait"
+}
+
 // The same script twice gives the same trace: the run does not depend on the machine.
 TEST(ScriptedRun, IsTheSameEveryTime) {
     ProgramRun first;
