@@ -211,7 +211,9 @@ TEST(GameTableLayout, ButtonsSitWhereTheTableExpectsThem) {
     for (int id = 1006; id <= 1027; ++id) {
         const Object* o = t.Find(id);
         ASSERT_NE(o, nullptr);
-        if (id >= 1025) EXPECT_NE(o->controlKind, 0u) << id;
+        if (id >= 1025) {
+            EXPECT_NE(o->controlKind, 0u) << id;
+        }
     }
     EXPECT_TRUE(t.Find(1006)->attributes & 1) << "a new game starts with Roll shown";
     for (int id = 1007; id <= 1024; ++id)
@@ -242,7 +244,9 @@ TEST(GameTableLayout, CellsAreNeverHitAndStayOutOfTheCoveredColumn) {
     for (int id : {1051, 1080, 1081, 1082}) EXPECT_TRUE(t.At(1029).Contains(t.At(id))) << id;
     for (int id = 1060; id <= 1074; ++id) EXPECT_TRUE(t.At(1029).Contains(t.At(id))) << id;
     for (int id = 1085; id <= 1098; ++id)
-        if (id != 1089 && id != 1094) EXPECT_TRUE(t.At(1030).Contains(t.At(id))) << id;
+        if (id != 1089 && id != 1094) {
+            EXPECT_TRUE(t.At(1030).Contains(t.At(id))) << id;
+        }
     for (int id = 1040; id <= 1043; ++id) EXPECT_TRUE(t.At(1030).Contains(t.At(id))) << id;
 }
 
@@ -255,7 +259,9 @@ TEST(GameTableLayout, EachPlayersRowIsRedrawnWholeByItsMarker) {
         for (int id : {1085 + seat, 1090 + seat, 1040 + seat})
             EXPECT_TRUE(row.Contains(t.At(id))) << "seat " << seat << ", cell " << id;
         for (int other = 0; other < 4; ++other)
-            if (other != seat) EXPECT_FALSE(row.Overlaps(t.At(1095 + other))) << seat;
+            if (other != seat) {
+                EXPECT_FALSE(row.Overlaps(t.At(1095 + other))) << seat;
+            }
     }
 }
 

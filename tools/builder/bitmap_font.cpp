@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "builder.h"
+#include "platform/codepage.h"
 
 namespace builder {
 
@@ -21,26 +22,15 @@ constexpr int Baseline = 10;  // rows above the baseline inside a glyph cell
 constexpr int TabGlyphWidth = 4;
 constexpr uint32_t InkColour = 0xFF1E160C;  // opaque dark brown, ARGB
 
-// Unicode of the Windows-1251 codes 0x80..0xBF (0 = not assigned); 0xC0..0xFF are
-// U+0410..U+044F in order.
-constexpr uint16_t Cp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
-};
-
 }  // namespace
 
 uint32_t FontCodeToUnicode(int code) {
     if (code < 0x20 || code == 0x7F) return 0;
-    if (code < 0x80) return uint32_t(code);
-    if (code >= 0xC0) return 0x0410 + uint32_t(code - 0xC0);
-    return Cp1251High[code - 0x80];
+    // The game's own code page table; its one unassigned code (a control character or
+    // the replacement character there) gets no glyph.
+    const uint32_t unicode = platform::Cp1251ToUnicode(uint8_t(code));
+    const bool control = (unicode >= 0x80 && unicode < 0xA0) || unicode == 0xFFFD;
+    return control ? 0 : unicode;
 }
 
 namespace {
