@@ -11,21 +11,11 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "support/program_run.h"
+#include "support/sdl_video.h"
 
 using namespace platform;
 
 namespace {
-
-class SdlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    void TearDown() override { SDL_Quit(); }
-};
-
-const auto* const sdl = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
 
 // One input event as the program sees it, with the time it was handed out.
 std::string Describe(const SDL_Event& e, uint32_t at) {

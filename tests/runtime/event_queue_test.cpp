@@ -9,22 +9,12 @@
 #include "runtime/forms.h"
 #include "runtime/frm_bytes.h"
 #include "runtime/resources.h"
+#include "support/sdl_video.h"
 
 using namespace runtime;
 using namespace testdata;
 
 namespace {
-
-class SdlEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    }
-    void TearDown() override { SDL_Quit(); }
-};
-
-const auto* const sdl = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
 
 // The virtual clock keeps the 10 ms pause of every fetch from slowing the tests.
 class EventQueueTest : public ::testing::Test {
