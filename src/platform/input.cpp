@@ -12,27 +12,43 @@ int16_t stylusX = 0;
 int16_t stylusY = 0;
 bool stylusDown = false;
 
-// What SDL's own mouse state said at the last read; a change there is real input
-// that the handed-out events may not have reached yet.
-int sdlX = -1;
-int sdlY = -1;
-bool sdlDown = false;
+// Pen events still queued that the tracking loops have already been shown: each read
+// of the stylus moves it on by one queued event, so a loop that tracks the pen sees a
+// quick tap's press before its release, however short the tap was. A press or release
+// handed out before any read showed it is shown first, as it is.
+int stepsAhead = 0;
+bool handedUnshown = false;
+constexpr int MaxPeek = 128;
+constexpr Uint32 PenEvents =
+    SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONUP) |
+    SDL_EVENTMASK(SDL_MOUSEMOTION);
 
-void Follow(const SDL_Event& event) {
+void Apply(const SDL_Event& event, int16_t& x, int16_t& y, bool& down) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            stylusX = event.button.x;
-            stylusY = event.button.y;
-            if (event.button.button == SDL_BUTTON_LEFT)
-                stylusDown = event.type == SDL_MOUSEBUTTONDOWN;
+            x = static_cast<int16_t>(event.button.x);
+            y = static_cast<int16_t>(event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) down = event.type == SDL_MOUSEBUTTONDOWN;
             break;
         case SDL_MOUSEMOTION:
-            stylusX = event.motion.x;
-            stylusY = event.motion.y;
+            x = static_cast<int16_t>(event.motion.x);
+            y = static_cast<int16_t>(event.motion.y);
             break;
         default:
             break;
+    }
+}
+
+void Follow(const SDL_Event& event) {
+    if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP &&
+        event.type != SDL_MOUSEMOTION)
+        return;
+    Apply(event, stylusX, stylusY, stylusDown);
+    if (stepsAhead > 0) {
+        --stepsAhead;  // it was the first of the queued ones shown
+    } else if (event.type != SDL_MOUSEMOTION) {
+        handedUnshown = true;
     }
 }
 
@@ -82,31 +98,30 @@ void PumpInput() {
         return;
     }
     SDL_PumpEvents();
-    int x = 0;
-    int y = 0;
-    Uint8 buttons = SDL_GetMouseState(&x, &y);
-    bool down = (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-    if (x != sdlX || y != sdlY || down != sdlDown) {
-        if (sdlX >= 0) {
-            stylusX = static_cast<int16_t>(x);
-            stylusY = static_cast<int16_t>(y);
-            stylusDown = down;
-        }
-        sdlX = x;
-        sdlY = y;
-        sdlDown = down;
-    }
 }
 
 void GetStylus(int16_t& x, int16_t& y, bool& down) {
     PumpInput();
-    if (IsScriptRunning()) {
-        ScriptStylus(x, y, down);
-        return;
-    }
     x = stylusX;
     y = stylusY;
     down = stylusDown;
+    if (handedUnshown) {
+        handedUnshown = false;
+        return;
+    }
+    SDL_Event queued[MaxPeek];
+    int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
+    int available = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!IsScriptRunning() || IsScriptInput(queued[i])) ++available;  // real input is dropped in scripts
+    }
+    if (stepsAhead < available) ++stepsAhead;
+    int shown = 0;
+    for (int i = 0; i < count && shown < stepsAhead; ++i) {
+        if (IsScriptRunning() && !IsScriptInput(queued[i])) continue;
+        Apply(queued[i], x, y, down);
+        ++shown;
+    }
 }
 
 }  // namespace platform

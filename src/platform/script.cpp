@@ -392,10 +392,8 @@ bool PushProgramKeyDown(uint16_t sym, uint16_t unicode) {
     return SDL_PushEvent(&event) == 0;
 }
 
-void ScriptStylus(int16_t& x, int16_t& y, bool& down) {
-    x = script.x;
-    y = script.y;
-    down = script.down;
+bool IsScriptInput(const SDL_Event& event) {
+    return !IsRealInput(event);
 }
 
 void RecordInputEvent(const SDL_Event& event) {

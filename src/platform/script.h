@@ -32,8 +32,9 @@ bool ScriptSeed(uint32_t& seed);
 // Used by the input layer: the next due scripted event, if any.
 bool ScriptPollEvent(SDL_Event* event);
 
-// Used by the input layer: whether the scripted stylus is down, and where.
-void ScriptStylus(int16_t& x, int16_t& y, bool& down);
+// Used by the input layer: whether a queued event is the script's own (real input is
+// dropped while a script runs).
+bool IsScriptInput(const SDL_Event& event);
 
 // Queues a key-down that the program makes itself (the on-screen keyboard), with no
 // scan code; scripted runs let it through like their own input. False when the queue is full.

@@ -101,6 +101,28 @@ TEST_F(ScriptTest, TheStylusFollowsTheScriptWithoutPolling) {
     EXPECT_FALSE(down);
 }
 
+// A tap shorter than one fetch: its release is queued before the press is handed out.
+// The stylus still shows the press to the first read after it, then the release.
+TEST_F(ScriptTest, AQuickTapIsPressedBeforeItIsReleased) {
+    StartScriptFromText("down 10 20\nup\n");
+    SDL_Event e;
+    ASSERT_TRUE(PollEvent(&e));
+    ASSERT_EQ(e.type, SDL_MOUSEBUTTONDOWN);
+    int16_t x = 0, y = 0;
+    bool down = false;
+    GetStylus(x, y, down);
+    EXPECT_TRUE(down);
+    EXPECT_EQ(x, 10);
+    GetStylus(x, y, down);
+    EXPECT_FALSE(down);
+    GetStylus(x, y, down);
+    EXPECT_FALSE(down);
+    ASSERT_TRUE(PollEvent(&e));  // the release still arrives as an event
+    EXPECT_EQ(e.type, SDL_MOUSEBUTTONUP);
+    GetStylus(x, y, down);
+    EXPECT_FALSE(down);
+}
+
 TEST_F(ScriptTest, RealInputIsDroppedWhileProgramEventsAndQuitPass) {
     StartScriptFromText("wait 1000\n");
     SDL_Event mouse = {};

@@ -146,6 +146,16 @@ TEST(ScriptedRun, AClosingWaitCounts) {
     EXPECT_GE(std::stoul(lines[0]), 900u);  // "<ticks> shutdown wait"
 }
 
+// A press and release closer together than one event fetch still selects the button
+// (a touchpad's tap-to-click is that quick).
+TEST(ScriptedRun, AQuickTapSelectsAButton) {
+    ProgramRun run;
+    run.script = "seed 1\nwait 3600\ntap 120 160\nwait 1000\ndown 120 103\nup\nwait 500\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_TRUE(Contains(run.TraceEvents(), "select 1402")) << run.errorOutput;
+}
+
 // The same script twice gives the same trace: the run does not depend on the machine.
 TEST(ScriptedRun, IsTheSameEveryTime) {
     ProgramRun first;

@@ -32,8 +32,8 @@ void WatchPoint(int x, int y, int w, int h) {
 std::vector<runtime::Event> TakeProgramEvents() {
     std::vector<runtime::Event> events;
     SDL_Event raw;
-    while (SDL_PollEvent(&raw) == 1) {
-        if (raw.type != runtime::ProgramEventType) continue;
+    // Only the program's own events: the pen's stay queued for the stylus to follow.
+    while (SDL_PeepEvents(&raw, 1, SDL_GETEVENT, SDL_EVENTMASK(runtime::ProgramEventType)) == 1) {
         runtime::Event event;
         memcpy(&event, raw.user.data1, sizeof event);
         free(raw.user.data1);
