@@ -19,6 +19,10 @@ constexpr Colour Tick{110, 92, 64, 255};
 Slider::Slider(Widget* parent, int x, int y, int width, int height)
     : Widget(parent, x, y, width, height) {}
 
+Slider::~Slider() {
+    if (under_) SDL_FreeSurface(under_);
+}
+
 void Slider::SetRange(int lowest, int highest) {
     if (highest < lowest) std::swap(lowest, highest);
     lowest_ = lowest;
@@ -50,9 +54,23 @@ void Slider::PenMove(int localX, int) {
 }
 
 void Slider::Draw(SDL_Surface* target, int sx, int sy) {
-    Widget::Draw(target, sx, sy);
     int w = Width();
     int h = Height();
+    SDL_Rect place{static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w),
+                   static_cast<Uint16>(h)};
+    if (!under_) {
+        under_ = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, target->format->BitsPerPixel,
+                                      target->format->Rmask, target->format->Gmask,
+                                      target->format->Bmask, target->format->Amask);
+        if (under_) {
+            SDL_Rect from = place;
+            SDL_BlitSurface(target, &from, under_, nullptr);
+        }
+    } else {
+        SDL_Rect to = place;
+        SDL_BlitSurface(under_, nullptr, target, &to);
+    }
+    Widget::Draw(target, sx, sy);
     int knobH = std::max(4, h - 3);
     int grooveY = sy + knobH / 2 - 1;
     paint::Fill(target, sx + KnobWidth / 2, grooveY, w - KnobWidth + 1, 4, Groove);

@@ -8,6 +8,7 @@ namespace kit {
 class Slider : public Widget {
 public:
     Slider(Widget* parent, int x, int y, int width, int height);
+    ~Slider() override;
 
     void SetRange(int lowest, int highest);
     // A value outside the range is ignored.
@@ -27,6 +28,9 @@ private:
     int lowest_ = 0;
     int highest_ = 10;
     int value_ = 0;
+    // What lies under the slider, taken at its first drawing: the knob moves over the
+    // form's picture, so each drawing starts from that picture again.
+    SDL_Surface* under_ = nullptr;
 };
 
 }  // namespace kit

@@ -182,6 +182,31 @@ TEST_F(KitTest, SliderFollowsThePen) {
     EXPECT_EQ(slider->GetValue(), middle);
 }
 
+// A knob moved across the form's picture leaves no trace of where it stood: the
+// slider drawn at 0 and then at 7 looks the same as one drawn at 7 at once.
+TEST_F(KitTest, SliderLeavesNoTraceOfItsOldKnob) {
+    auto paint = [](const std::vector<int>& values) {
+        SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 64, 14, 32, 0xFF, 0xFF00, 0xFF0000, 0);
+        for (int y = 0; y < 14; ++y) {  // a striped picture under the slider
+            SDL_Rect row{0, static_cast<Sint16>(y), 64, 1};
+            SDL_FillRect(s, &row, SDL_MapRGB(s->format, 40 * (y % 3), 120, 200));
+        }
+        kit::Slider slider(nullptr, 0, 0, 64, 14);
+        slider.SetRange(0, 7);
+        for (int v : values) {
+            slider.SetValue(v);
+            slider.Draw(s, 0, 0);
+        }
+        std::vector<uint32_t> pixels(64 * 14);
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 64; ++x)
+                pixels[y * 64 + x] = static_cast<uint32_t*>(s->pixels)[y * s->pitch / 4 + x];
+        SDL_FreeSurface(s);
+        return pixels;
+    };
+    EXPECT_EQ(paint({0, 3, 7}), paint({7}));
+}
+
 int gChanges = 0;
 void CountChange(kit::ScrollBar*) {
     ++gChanges;
