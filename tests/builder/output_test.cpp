@@ -286,6 +286,16 @@ TEST_F(BuiltData, SheetsHoldOneFrameForEveryIdAndFitTheirButtons) {
     EXPECT_EQ(Frames("12")[8].h, builder::ObjectRect(ctx_, 1800, 1805).h);
 }
 
+// A name is at most seven characters; seven of the widest still fit the 57 pixels the
+// results give a name (and run at most a pixel or two into the hall of fame's marks).
+TEST_F(BuiltData, SevenOfTheWidestLettersFitANamePlace) {
+    const std::vector<Rect> glyphs = Frames("14");
+    ASSERT_EQ(glyphs.size(), 256u);
+    int widest = 0;
+    for (int code = 0x20; code < 256; ++code) widest = std::max(widest, int(glyphs[code].w));
+    EXPECT_LE(7 * widest, 57);
+}
+
 TEST_F(BuiltData, BitmapFontCoversEveryCode) {
     const std::vector<Rect> glyphs = Frames("14");
     ASSERT_EQ(glyphs.size(), 256u);

@@ -20,6 +20,7 @@ constexpr int PixelSize = 11;
 constexpr int LineHeight = FontLineHeight;
 constexpr int Baseline = 10;  // rows above the baseline inside a glyph cell
 constexpr int TabGlyphWidth = 4;
+constexpr int MaxAdvance = 8;  // the widest a glyph may be
 constexpr uint32_t InkColour = 0xFF1E160C;  // opaque dark brown, ARGB
 
 }  // namespace
@@ -68,8 +69,24 @@ bool RenderGlyphs(std::vector<Glyph>& glyphs) {
             g.width = 3;  // a narrow blank rather than a hole
             continue;
         }
-        const FT_GlyphSlot slot = face->glyph;
+        FT_GlyphSlot slot = face->glyph;
         g.width = int((slot->advance.x + 32) >> 6);
+        if (g.width > MaxAdvance) {
+            // Wide letters (m, W, Zh, Shch...) are drawn condensed, so that a name of
+            // seven letters fits the name places of the sheet, the results and the hall
+            // of fame.
+            FT_Matrix squeeze{FT_Fixed(0x10000L * MaxAdvance / g.width), 0, 0, 0x10000L};
+            FT_Set_Transform(face, &squeeze, nullptr);
+            const bool rendered = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0 &&
+                                  FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0;
+            FT_Set_Transform(face, nullptr, nullptr);
+            if (!rendered) {
+                g.width = 3;
+                continue;
+            }
+            slot = face->glyph;
+            g.width = MaxAdvance;
+        }
         if (unicode == 0x20 || unicode == 0xA0) g.width = std::max(g.width, 3);
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
