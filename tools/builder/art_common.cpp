@@ -581,25 +581,29 @@ bool BuildHallOfFame(const Context& ctx) {
     });
     ok = ok && WriteIndexBitmap(ctx, 2049, mark);
 
-    // The computer mark sits at (97, y + 1) on a row, mostly over the plain card.
-    const Rect computer{97, 121, 10, 10};
-    cairo_surface_t* chip = PaintOver(screen, computer, [](cairo_t* c) {
-        RoundedRect(c, 1.5, 1.5, 7, 7, 1.5);
-        SetColour(c, Rgb(46, 98, 190));
-        cairo_fill_preserve(c);
-        cairo_set_line_width(c, 1);
+    // The computer mark sits at (97, y + 1) on a row, over the plain card or the yellow
+    // row mark, and on the players card of the game table: a crisp chip drawn on
+    // nothing, so that what lies under it shows round it.
+    cairo_surface_t* chip = NewSurface(10, 10);
+    {
+        cairo_t* c = cairo_create(chip);
+        cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+        // A chip: dark rim, blue body, a light core, three pins above and below.
         SetColour(c, Rgb(20, 40, 90));
-        cairo_stroke(c);
-        SetColour(c, Rgb(20, 40, 90));
+        cairo_rectangle(c, 1, 1, 8, 8);
         for (int i = 0; i < 3; ++i) {
-            cairo_rectangle(c, 2.5 + 2 * i, 0, 1, 1.5);
-            cairo_rectangle(c, 2.5 + 2 * i, 8.5, 1, 1.5);
+            cairo_rectangle(c, 2 + 2 * i, 0, 1, 1);
+            cairo_rectangle(c, 2 + 2 * i, 9, 1, 1);
         }
         cairo_fill(c);
-        cairo_rectangle(c, 3.5, 3.5, 3, 3);
-        SetColour(c, palette::NameStrip);
+        SetColour(c, Rgb(46, 98, 190));
+        cairo_rectangle(c, 2, 2, 6, 6);
         cairo_fill(c);
-    });
+        SetColour(c, palette::NameStrip);
+        cairo_rectangle(c, 4, 4, 2, 2);
+        cairo_fill(c);
+        cairo_destroy(c);
+    }
     ok = ok && WriteIndexBitmap(ctx, 2020, chip);
 
     for (int i = 0; i < 2 && ok; ++i) {
