@@ -23,7 +23,7 @@ std::atomic<bool> countAllocations{false};
 std::atomic<long> foreignAllocations{0};
 std::thread::id pullingThread;
 
-void Note() {
+[[maybe_unused]] void Note() {
     if (countAllocations.load(std::memory_order_relaxed) &&
         std::this_thread::get_id() != pullingThread) {
         foreignAllocations.fetch_add(1);

@@ -135,7 +135,10 @@ std::vector<uint8_t> Pcm(const Buffer& b) {
 std::vector<uint8_t> Wav(const Buffer& b) {
     std::vector<uint8_t> data = Pcm(b);
     std::vector<uint8_t> out;
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    out.reserve(44 + data.size());
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+    };
     tag("RIFF");
     builder::PutU32(out, uint32_t(36 + data.size()));
     tag("WAVE");
