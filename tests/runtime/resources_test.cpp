@@ -139,10 +139,14 @@ TEST(FormFile, EveryTruncationStaysInsideTheData) {
             ASSERT_LE(form.objectCount, form.objectCapacity) << length;
             for (int o = 0; o < form.objectCount; ++o) {
                 uint32_t kind = form.objects[o].kind;
-                if (kind <= 1) ASSERT_NE(form.objects[o].record, nullptr) << length;
+                if (kind <= 1) {
+                    ASSERT_NE(form.objects[o].record, nullptr) << length;
+                }
             }
         }
-        if (length == whole.size()) EXPECT_EQ(table.count, 2);
+        if (length == whole.size()) {
+            EXPECT_EQ(table.count, 2);
+        }
         ReleaseFormTable(table);
     }
 }
@@ -166,7 +170,9 @@ TEST(FormFile, RandomDamageStaysInsideTheData) {
             const Form& form = table.forms[f];
             ASSERT_LE(form.objectCount, form.objectCapacity) << round;
             for (int o = 0; o < form.objectCount; ++o) {
-                if (form.objects[o].kind <= 1) ASSERT_NE(form.objects[o].record, nullptr) << round;
+                if (form.objects[o].kind <= 1) {
+                    ASSERT_NE(form.objects[o].record, nullptr) << round;
+                }
             }
         }
         ReleaseFormTable(table);
