@@ -145,12 +145,16 @@ TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
     // The welcome and the music are heard right after they start, and the music goes on.
     EXPECT_GT(tap.PeakAfter(tap.marks[welcome].frame, Second / 2), 3000);
     ASSERT_GT(tap.blocks.back().frame, tap.marks[welcome].frame + 2 * Second);
+    EXPECT_EQ(tap.Count("pause 7"), 1) << "paused once, at exit";
+    // Until the exit pauses it (however late that comes on a loaded machine), the music
+    // never falls silent.
+    const int pause = tap.Find("pause 7");
+    const unsigned long long paused = pause >= 0 ? tap.marks[pause].frame : ~0ULL;
     for (const Block& b : tap.blocks) {
-        if (b.frame > tap.marks[welcome].frame + Second / 4) {
+        if (b.frame > tap.marks[welcome].frame + Second / 4 && b.frame + 1024 < paused) {
             ASSERT_GT(b.peak, 0) << "silence at frame " << b.frame << " while the music plays";
         }
     }
-    EXPECT_EQ(tap.Count("pause 7"), 1) << "paused once, at exit";
     EXPECT_EQ(tap.Count("reset"), 0);
 }
 
