@@ -75,8 +75,8 @@ std::string Legend(uint8_t code, int state) {
     }
 }
 
-// The face of one key in the rectangle (x, y, w, h) of the picture; `path` adds the
-// outline of the key to the current path so the enter key can be L-shaped.
+// Fills the key outline in the current path (an L for the enter key) with the face of a
+// key, at rest or pressed, and draws its rim.
 void PaintKeyFace(cairo_t* cr, bool pressed, bool special, double y0, double y1) {
     Colour top = special ? Rgb(232, 214, 170) : palette::Ivory;
     Colour bottom = special ? Rgb(196, 170, 118) : palette::IvoryShade;
