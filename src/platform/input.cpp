@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <bitset>
+
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/script.h"
@@ -52,6 +54,29 @@ void Follow(const SDL_Event& event) {
     }
 }
 
+// Keys whose press has been handed out and whose release has not. The display library
+// makes key repeats itself while a key is down; taken one event per fetch, repeats made
+// for a key already released pile up and would run on long after a quick press.
+std::bitset<1024> keysHeld;
+
+void FollowKeys(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
+    if (IsScriptInput(event)) return;  // the on-screen keyboard's presses have no release
+    const unsigned sym = static_cast<unsigned>(event.key.keysym.sym);
+    if (sym < keysHeld.size()) keysHeld[sym] = event.type == SDL_KEYDOWN;
+}
+
+// A repeat of a key that is no longer down: a press that follows another press of the
+// same key with no release between, while the keyboard says the key is up.
+bool IsStaleRepeat(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || IsScriptInput(event)) return false;  // our own keys pass
+    const int sym = event.key.keysym.sym;
+    if (sym < 0 || sym >= static_cast<int>(keysHeld.size()) || !keysHeld[sym]) return false;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyState(&count);
+    return state && sym < count && !state[sym];
+}
+
 bool MakeQuit(SDL_Event* event) {
     if (!TakeQuitSignal()) return false;
     *event = SDL_Event{};
@@ -60,6 +85,15 @@ bool MakeQuit(SDL_Event* event) {
 }
 
 }  // namespace
+
+void ForgetPenSteps() {
+    // Pen events still queued from before count as shown: the stylus goes on from the
+    // last of them.
+    SDL_Event queued[MaxPeek];
+    const int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
+    stepsAhead = count > 0 ? count : 0;
+    handedUnshown = false;
+}
 
 void NoteInputEvent(const SDL_Event& event) {
     Follow(event);
@@ -73,8 +107,12 @@ bool PollEvent(SDL_Event* event) {
         Follow(*event);
         return true;
     }
-    if (SDL_PollEvent(event) != 1) return false;
+    for (;;) {
+        if (SDL_PollEvent(event) != 1) return false;
+        if (!IsStaleRepeat(*event)) break;
+    }
     Follow(*event);
+    FollowKeys(*event);
     RecordInputEvent(*event);
     return true;
 }

@@ -23,6 +23,10 @@ void GetStylus(int16_t& x, int16_t& y, bool& down);
 // end (it is followed and recorded only when it is finally handed out).
 bool RequeueWaitingEvent();
 
+// Starts following the stylus afresh (a new input source: a script starts or stops):
+// pen events still queued from before count as already shown.
+void ForgetPenSteps();
+
 // Records a raw event as if it had been handed out (keeps the stylus state in
 // step with events that reach the program another way).
 void NoteInputEvent(const SDL_Event& event);

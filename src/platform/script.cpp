@@ -1,5 +1,7 @@
 #include "platform/script.h"
 
+#include "platform/input.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -354,11 +356,13 @@ bool StartScriptFromEnvironment() {
 }
 
 void StartScriptFromText(const char* text) {
+    ForgetPenSteps();
     Begin(text, {}, false);
 }
 
 void StopScript() {
     script = Script{};
+    ForgetPenSteps();
     UseVirtualClock(false);
 }
 

@@ -40,6 +40,9 @@ void QueueControlEnter(int16_t x, int16_t y) {
     }
 }
 
+// Set once the program has been asked to stop; it stays set until the end.
+bool stopSeen = false;
+
 void Translate(const SDL_Event& raw, Event& event) {
     switch (raw.type) {
         case SDL_KEYDOWN:
@@ -49,18 +52,21 @@ void Translate(const SDL_Event& raw, Event& event) {
             event.data.key.keyChar = raw.key.keysym.unicode;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            event.kind = EvPenDown;
-            event.x = static_cast<int16_t>(raw.button.x);
-            event.y = static_cast<int16_t>(raw.button.y);
-            QueueControlEnter(event.x, event.y);
-            break;
         case SDL_MOUSEBUTTONUP:
-            event.kind = EvPenUp;
+            // The stylus is the left button; the other buttons and the wheel (which SDL
+            // reports as buttons 4 and 5) are no pen.
+            if (raw.button.button != SDL_BUTTON_LEFT) {
+                event.kind = EvIgnored;
+                break;
+            }
+            event.kind = raw.type == SDL_MOUSEBUTTONDOWN ? EvPenDown : EvPenUp;
             event.x = static_cast<int16_t>(raw.button.x);
             event.y = static_cast<int16_t>(raw.button.y);
+            if (event.kind == EvPenDown) QueueControlEnter(event.x, event.y);
             break;
         case SDL_QUIT:
             event.kind = EvAppStop;
+            stopSeen = true;
             break;
         case ProgramEventType: {
             auto* copy = static_cast<Event*>(raw.user.data1);
@@ -128,13 +134,17 @@ bool EventPending() {
 void FlushEvents() {
     // A request to stop is never flushed away: the window was closed, and the loops
     // above must still see it.
-    bool stopSeen = false;
+    bool stopFlushed = false;
     Event event = {};
     do {
         GetEvent(event);
-        if (event.kind == EvAppStop) stopSeen = true;
+        if (event.kind == EvAppStop) stopFlushed = true;
     } while (EventPending());
-    if (stopSeen) PostEventKind(EvAppStop);
+    if (stopFlushed) PostEventKind(EvAppStop);
+}
+
+bool StopRequested() {
+    return stopSeen;
 }
 
 namespace {
@@ -193,6 +203,7 @@ void Delay(uint32_t ms) {
 }
 
 void DiscardQueuedEvents() {
+    stopSeen = false;
     SDL_Event raw;
     while (SDL_PollEvent(&raw) == 1) {
         if (raw.type == ProgramEventType) std::free(raw.user.data1);

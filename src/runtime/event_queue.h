@@ -34,6 +34,10 @@ bool EventPending();
 // Fetches and drops events until none is pending (at least one fetch).
 void FlushEvents();
 
+// Whether the program has been asked to stop (its window closed, a signal): a form that
+// ended with its default answer because of it must not act on that answer.
+bool StopRequested();
+
 // Waits for a pen-down or key-down, or timeoutMs (0: no limit); the last event
 // fetched is put back into the queue unless it is EvNone.
 void WaitPenOrKey(uint32_t timeoutMs);
@@ -55,8 +59,8 @@ void Delay(uint32_t ms);
 // The forms whose raw input goes through the widget kit first.
 bool IsGuiRoutedForm(uint16_t formId);
 
-// Takes every queued SDL event and frees the heap copies of program events
-// (tests and a clean restart use it).
+// Takes every queued SDL event and frees the heap copies of program events, and
+// forgets a stop request (tests and a clean restart use it).
 void DiscardQueuedEvents();
 
 }  // namespace runtime

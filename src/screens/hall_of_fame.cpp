@@ -7,6 +7,7 @@
 #include "game/combinations.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
 #include "screen/alerts.h"
@@ -129,7 +130,9 @@ bool HallOfFameHandler(runtime::Event& event) {
                 "You are going to erase all records in the hall of fame. Are you sure you "
                 "want to do this?",
                 " ", " ");
-            if (answer == 0) {
+            // Closing the window while the question is open answers with the alert's
+            // default, YES: that must not erase the list.
+            if (answer == 0 && !runtime::StopRequested()) {
                 persist::ClearHallOfFame();
                 DrawBackdrop();
                 DrawHallOfFame(nullptr, 0);

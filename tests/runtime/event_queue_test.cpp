@@ -121,6 +121,25 @@ TEST_F(EventQueueTest, RawEventsAreTranslated) {
     }
 }
 
+// Only the left button is the stylus: a right click or a turn of the wheel (buttons 4
+// and 5) over a button must not press it, and queues no control entry.
+TEST_F(EventQueueTest, OtherMouseButtonsAreNoPen) {
+    ActivateForm({{1, 1401, 0, 0, 240, 320, 1, 0}});
+    for (Uint8 button : {SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_WHEELUP,
+                         SDL_BUTTON_WHEELDOWN}) {
+        for (Uint8 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event raw = {};
+            raw.type = type;
+            raw.button.button = button;
+            raw.button.x = 10;
+            raw.button.y = 10;
+            ASSERT_EQ(SDL_PushEvent(&raw), 0);
+            EXPECT_EQ(Next().kind, EvIgnored) << int(button);
+        }
+    }
+    EXPECT_EQ(Next().kind, EvNone);  // no EvControlEnter was queued
+}
+
 TEST_F(EventQueueTest, FieldsTheTranslationDoesNotNameKeepTheirValues) {
     Event event = {};
     event.x = 55;

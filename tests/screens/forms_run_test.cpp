@@ -190,6 +190,18 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
     EXPECT_EQ(Decode(run.File("prefsUns")).hallOfFame.count, 0);
 }
 
+// Closing the window while the erase question is open answers it with its default,
+// YES; the list must survive that.
+TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
+    ProgramRun run;
+    run.installFiles = {{"prefsUns", FullHallOfFame()}};
+    run.script = std::string(ToMenu) + "tap 120 175\nwait 800\ntap 172 292\nwait 800\nquit\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceLines("alert").size(), 1u);
+    EXPECT_EQ(Decode(run.File("prefsUns")).hallOfFame.count, 6);
+}
+
 TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
