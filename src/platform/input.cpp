@@ -15,11 +15,15 @@ int16_t stylusY = 0;
 bool stylusDown = false;
 
 // Pen events still queued that the tracking loops have already been shown: each read
-// of the stylus moves it on by one queued event, so a loop that tracks the pen sees a
-// quick tap's press before its release, however short the tap was. A press or release
+// of the stylus after a wait moves it on by one queued event, so a loop that tracks the
+// pen sees a quick tap's press before its release, however short the tap was. A press or release
 // handed out before any read showed it is shown first, as it is.
 int stepsAhead = 0;
 bool handedUnshown = false;
+// The stylus moves on at most once per tick of the clock: reads with no wait between
+// them (each control of a form asking whether the pen is on it) see the same pen.
+bool stepTaken = false;
+uint32_t stepTicks = 0;
 constexpr int MaxPeek = 128;
 constexpr Uint32 PenEvents =
     SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONUP) |
@@ -93,6 +97,7 @@ void ForgetPenSteps() {
     const int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
     stepsAhead = count > 0 ? count : 0;
     handedUnshown = false;
+    stepTaken = false;
 }
 
 void NoteInputEvent(const SDL_Event& event) {
@@ -143,8 +148,11 @@ void GetStylus(int16_t& x, int16_t& y, bool& down) {
     x = stylusX;
     y = stylusY;
     down = stylusDown;
+    const uint32_t now = Ticks();
     if (handedUnshown) {
         handedUnshown = false;
+        stepTaken = true;
+        stepTicks = now;
         return;
     }
     SDL_Event queued[MaxPeek];
@@ -153,7 +161,11 @@ void GetStylus(int16_t& x, int16_t& y, bool& down) {
     for (int i = 0; i < count; ++i) {
         if (!IsScriptRunning() || IsScriptInput(queued[i])) ++available;  // real input is dropped in scripts
     }
-    if (stepsAhead < available) ++stepsAhead;
+    if (stepsAhead < available && (!stepTaken || now != stepTicks)) {
+        ++stepsAhead;
+        stepTaken = true;
+        stepTicks = now;
+    }
     int shown = 0;
     for (int i = 0; i < count && shown < stepsAhead; ++i) {
         if (IsScriptRunning() && !IsScriptInput(queued[i])) continue;

@@ -102,7 +102,8 @@ TEST_F(ScriptTest, TheStylusFollowsTheScriptWithoutPolling) {
 }
 
 // A tap shorter than one fetch: its release is queued before the press is handed out.
-// The stylus still shows the press to the first read after it, then the release.
+// The stylus still shows the press until the reader waits (every read without a wait
+// between sees it: each control of a form asks in turn), then the release.
 TEST_F(ScriptTest, AQuickTapIsPressedBeforeItIsReleased) {
     StartScriptFromText("down 10 20\nup\n");
     SDL_Event e;
@@ -110,9 +111,12 @@ TEST_F(ScriptTest, AQuickTapIsPressedBeforeItIsReleased) {
     ASSERT_EQ(e.type, SDL_MOUSEBUTTONDOWN);
     int16_t x = 0, y = 0;
     bool down = false;
-    GetStylus(x, y, down);
-    EXPECT_TRUE(down);
-    EXPECT_EQ(x, 10);
+    for (int control = 0; control < 3; ++control) {
+        GetStylus(x, y, down);
+        EXPECT_TRUE(down);
+        EXPECT_EQ(x, 10);
+    }
+    Delay(2);
     GetStylus(x, y, down);
     EXPECT_FALSE(down);
     GetStylus(x, y, down);

@@ -150,10 +150,12 @@ TEST(ScriptedRun, AClosingWaitCounts) {
 // (a touchpad's tap-to-click is that quick).
 TEST(ScriptedRun, AQuickTapSelectsAButton) {
     ProgramRun run;
-    run.script = "seed 1\nwait 3600\ntap 120 160\nwait 1000\ndown 120 103\nup\nwait 500\n";
+    // Options is not the menu's first button: every button before it asks for the pen
+    // too, and must see the same press.
+    run.script = "seed 1\nwait 3600\ntap 120 160\nwait 1000\ndown 120 139\nup\nwait 500\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_TRUE(Contains(run.TraceEvents(), "select 1402")) << run.errorOutput;
+    EXPECT_TRUE(Contains(run.TraceEvents(), "select 1403")) << run.errorOutput;
 }
 
 // The same script twice gives the same trace: the run does not depend on the machine.
