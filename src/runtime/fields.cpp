@@ -13,13 +13,9 @@ namespace {
 // The first box ShowField made: where the focus goes when a focused box is hidden.
 kit::TextBox* gFocusFallback = nullptr;
 
-kit::Widget* Root() {
-    if (RootWidget == nullptr) RootWidget = kit::CreateRootWidget();
-    return RootWidget;
-}
-
 kit::TextBox* CreateTextBox(FieldRecord* record, bool visible) {
-    auto* box = new kit::TextBox(Root(), record->x, record->y, record->width, record->height - 1);
+    auto* box = new kit::TextBox(EnsureRootWidget(), record->x, record->y, record->width,
+                                 record->height - 1);
     box->SetRedraw(true);
     box->SetColour(kit::Colour{255, 255, 255, 0});
     if (!visible) box->Hide();

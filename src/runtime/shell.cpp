@@ -50,6 +50,11 @@ uint16_t LastFormId = 0;
 platform::GameKeyList GameKeys = {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_RETURN};
 int32_t FrameTime = 1000 / 30;
 kit::Widget* RootWidget = nullptr;
+
+kit::Widget* EnsureRootWidget() {
+    if (RootWidget == nullptr) RootWidget = kit::CreateRootWidget();
+    return RootWidget;
+}
 SDL_Surface* ScreenSurface = nullptr;
 SDL_Surface* WorkSurface = nullptr;
 

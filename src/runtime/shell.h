@@ -33,6 +33,9 @@ extern uint16_t LastFormId;
 extern platform::GameKeyList GameKeys;
 extern int32_t FrameTime;
 extern kit::Widget* RootWidget;
+// The root widget, made now if start-up has not made it yet (forms run on their own in
+// tests, where no start-up ran).
+kit::Widget* EnsureRootWidget();
 extern SDL_Surface* ScreenSurface;  // the display surface
 extern SDL_Surface* WorkSurface;    // the 240 x 320 off-screen surface
 

@@ -25,14 +25,9 @@ constexpr uint32_t BaseFrameDelay = 66;
 kit::Slider* gSpeedSlider = nullptr;
 kit::Slider* gVolumeSlider = nullptr;
 
-kit::Widget* Root() {
-    if (runtime::RootWidget == nullptr) runtime::RootWidget = kit::CreateRootWidget();
-    return runtime::RootWidget;
-}
-
 void Prepare(kit::Slider*& slider, int y, int value) {
     if (slider == nullptr) {
-        slider = new kit::Slider(Root(), 87, y, 64, 14);
+        slider = new kit::Slider(runtime::EnsureRootWidget(), 87, y, 64, 14);
         slider->SetRange(0, 7);
         slider->SetValue(value);
     } else {

@@ -34,11 +34,6 @@ constexpr uint16_t DownPressed = 2042;
 kit::RichText* gView = nullptr;
 kit::ScrollBar* gBar = nullptr;
 
-kit::Widget* Root() {
-    if (runtime::RootWidget == nullptr) runtime::RootWidget = kit::CreateRootWidget();
-    return runtime::RootWidget;
-}
-
 bool HandleRepeatingButtons(runtime::Event& event) {
     if (screen::HandleBitmapControlEvent(UpButton, event, UpRest, UpPressed)) return true;
     return screen::HandleBitmapControlEvent(DownButton, event, DownRest, DownPressed);
@@ -103,7 +98,7 @@ bool TipsHandler(runtime::Event& event) {
 }
 
 void LoadTipsWidgets(const char* text, size_t size) {
-    kit::Widget* root = Root();
+    kit::Widget* root = runtime::EnsureRootWidget();
     if (gView == nullptr) {
         gView = new kit::RichText(root, 10, 30, 200, 260);
     } else {
@@ -131,7 +126,7 @@ void ShowTips(uint16_t helpId) {
     kit::Widget* focus = kit::GetFocus();
 
     std::vector<kit::Widget*> hidden;
-    kit::Widget* root = Root();
+    kit::Widget* root = runtime::EnsureRootWidget();
     for (kit::Widget* child : root->Children()) {
         if (child->IsVisible()) hidden.push_back(child);
     }
