@@ -55,6 +55,9 @@ protected:
         audio::StartSoundStreamer();
         audio::InitSounds();
         platform::WaveOutTap::Start(22050 * 4);
+        // The mixer stamps a pause with SDL's ticks, and a stamp of 0 means "not paused":
+        // a test run in the very first millisecond would see its pause ignored.
+        while (SDL_GetTicks() < 5) SDL_Delay(1);
     }
     static void TearDownTestSuite() {
         audio::StopSoundStreamer();
