@@ -16,8 +16,8 @@ bool stylusDown = false;
 
 // Pen events still queued that the tracking loops have already been shown: each read
 // of the stylus after a wait moves it on by one queued event, so a loop that tracks the
-// pen sees a quick tap's press before its release, however short the tap was. A press or release
-// handed out before any read showed it is shown first, as it is.
+// pen sees a quick tap's press before its release, however short the tap was. A press
+// or release handed out before any read showed it is shown first, as it is.
 int stepsAhead = 0;
 bool handedUnshown = false;
 // The stylus moves on at most once per tick of the clock: reads with no wait between
@@ -25,9 +25,8 @@ bool handedUnshown = false;
 bool stepTaken = false;
 uint32_t stepTicks = 0;
 constexpr int MaxPeek = 128;
-constexpr Uint32 PenEvents =
-    SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONUP) |
-    SDL_EVENTMASK(SDL_MOUSEMOTION);
+constexpr Uint32 PenEvents = SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONUP) |
+                             SDL_EVENTMASK(SDL_MOUSEMOTION);
 
 void Apply(const SDL_Event& event, int16_t& x, int16_t& y, bool& down) {
     switch (event.type) {
@@ -159,7 +158,8 @@ void GetStylus(int16_t& x, int16_t& y, bool& down) {
     int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
     int available = 0;
     for (int i = 0; i < count; ++i) {
-        if (!IsScriptRunning() || IsScriptInput(queued[i])) ++available;  // real input is dropped in scripts
+        if (!IsScriptRunning() || IsScriptInput(queued[i]))
+            ++available;  // real input is dropped in scripts
     }
     if (stepsAhead < available && (!stepTaken || now != stepTicks)) {
         ++stepsAhead;

@@ -42,5 +42,5 @@ TEST(RealInput, RepeatsOfAReleasedKeyAreDropped) {
     };
     for (SDL_Event& e : queued) ASSERT_EQ(SDL_PushEvent(&e), 0);
     EXPECT_EQ(Taken(), (std::vector<Uint8>{SDL_KEYDOWN, SDL_KEYUP, SDL_KEYDOWN, SDL_KEYDOWN,
-                                            SDL_KEYUP, SDL_KEYUP}));
+                                           SDL_KEYUP, SDL_KEYUP}));
 }

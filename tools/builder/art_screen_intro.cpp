@@ -18,7 +18,9 @@ constexpr int DieX = 96, DieY = 140, DieSize = 48;
 constexpr int TitleFrames = 25;
 constexpr int DieFrames = 7;
 
-double Clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
+double Clamp01(double v) {
+    return std::min(1.0, std::max(0.0, v));
+}
 
 // The plaque at the intro's screen position, drawn onto a full-screen white canvas so
 // the frames can be cut from it at their own places.

@@ -25,13 +25,12 @@ cairo_surface_t* PaintWall(const Rect& area) {
     DrawLabel(cr, "the card-room dice game", Rect{0, 58, 240, 16}, palette::Ivory, Align::Centre);
 
     const double border = 9;
-    SoftShadow(cr, area.x - border, area.y - border, area.w + 2 * border, area.h + 2 * border, 3,
-               3, 4, 0.55);
+    SoftShadow(cr, area.x - border, area.y - border, area.w + 2 * border, area.h + 2 * border, 3, 3,
+               4, 0.55);
     cairo_new_path(cr);
     cairo_rectangle(cr, area.x - border, area.y - border, area.w + 2 * border, area.h + 2 * border);
-    cairo_pattern_t* gilt = cairo_pattern_create_linear(area.x - border, area.y - border,
-                                                        area.x + area.w + border,
-                                                        area.y + area.h + border);
+    cairo_pattern_t* gilt = cairo_pattern_create_linear(
+        area.x - border, area.y - border, area.x + area.w + border, area.y + area.h + border);
     cairo_pattern_add_color_stop_rgb(gilt, 0.0, 1.0, 0.9, 0.45);
     cairo_pattern_add_color_stop_rgb(gilt, 0.45, 0.8, 0.6, 0.16);
     cairo_pattern_add_color_stop_rgb(gilt, 0.7, 1.0, 0.86, 0.33);

@@ -47,7 +47,8 @@ cairo_surface_t* PaintSeatRow(const Context& ctx, cairo_surface_t* background, i
         FillVertical(cr, by - br, by + br, Rgb(140, 130, 118), Rgb(100, 92, 84));
     }
     SetFont(cr, true, 13);
-    DrawLabel(cr, std::to_string(seat + 1), Rect{int(bx - br), int(by - br), int(2 * br), int(2 * br)},
+    DrawLabel(cr, std::to_string(seat + 1),
+              Rect{int(bx - br), int(by - br), int(2 * br), int(2 * br)},
               playing ? palette::Ink : Rgb(60, 54, 48), Align::Centre);
 
     // The slot under the name box (the box itself draws its text over this).
@@ -81,12 +82,14 @@ void PaintCounterFrame(cairo_t* cr, const Rect& r) {
     FillVertical(cr, 4, r.h - 5, palette::Ivory, palette::IvoryShade);
 }
 
-std::string SeatsText(int count) { return count == 1 ? "player" : "players"; }
+std::string SeatsText(int count) {
+    return count == 1 ? "player" : "players";
+}
 
 // One frame of the counter; `value` is fractional between two counts while it rolls,
 // `bump` > 0 shows a refused step past the lowest or highest count.
-cairo_surface_t* PaintCounter(cairo_surface_t* background, const Rect& r, double value,
-                              double bump, const char* limit) {
+cairo_surface_t* PaintCounter(cairo_surface_t* background, const Rect& r, double value, double bump,
+                              const char* limit) {
     cairo_surface_t* s = Crop(background, r);
     cairo_t* cr = cairo_create(s);
     PaintCounterFrame(cr, r);
@@ -103,11 +106,13 @@ cairo_surface_t* PaintCounter(cairo_surface_t* background, const Rect& r, double
         if (count < 1 || count > 4) continue;
         const double offset = (k - t) * windowH;
         SetFont(cr, true, 24);
-        DrawLabel(cr, std::to_string(count), Rect{8 + int(shake), int(4 + offset), 30, int(windowH)},
-                  palette::Ink, Align::Centre);
+        DrawLabel(cr, std::to_string(count),
+                  Rect{8 + int(shake), int(4 + offset), 30, int(windowH)}, palette::Ink,
+                  Align::Centre);
         SetFont(cr, false, 13);
-        DrawLabel(cr, SeatsText(count), Rect{38 + int(shake), int(4 + offset), r.w - 46, int(windowH)},
-                  palette::Ink, Align::Left);
+        DrawLabel(cr, SeatsText(count),
+                  Rect{38 + int(shake), int(4 + offset), r.w - 46, int(windowH)}, palette::Ink,
+                  Align::Left);
     }
     if (bump > 0) {
         cairo_set_source_rgba(cr, 0.75, 0.1, 0.05, 0.35 * bump);
