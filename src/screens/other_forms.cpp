@@ -80,6 +80,8 @@ bool StartScreenHandler(runtime::Event& event) {
     if (event.kind == runtime::EvFormEnter) {
         audio::PlaySound(85);
     } else if (event.kind == runtime::EvPenDown) {
+        if (!runtime::OnHelpButton(event.x, event.y)) runtime::GotoForm(MainMenuForm);
+    } else if (event.kind == runtime::EvKeyDown) {
         runtime::GotoForm(MainMenuForm);
     }
     return false;
