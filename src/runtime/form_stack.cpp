@@ -109,7 +109,6 @@ bool OnHelpButton(int16_t x, int16_t y) {
     return PointInRect(x, y, GetObjectBoundsById(level->form, level->helpObjectId));
 }
 
-
 Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
                uint16_t firstBitmapId, uint16_t lastBitmapId) {
     FormLevel* level = PushLevel();

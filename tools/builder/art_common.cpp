@@ -443,15 +443,15 @@ cairo_surface_t* StartScreen() {
     FillVertical(cr, y, y + h, Rgb(40, 92, 58), Rgb(18, 58, 34));
     cairo_new_path(cr);
     SetFont(cr, true, 17);
-    DrawLabel(cr, "Tap to start", Rect{int(x) + 1, int(y) + 2, int(w), int(h)},
-              Rgb(0, 0, 0, 0.5), Align::Centre);
+    DrawLabel(cr, "Tap to start", Rect{int(x) + 1, int(y) + 2, int(w), int(h)}, Rgb(0, 0, 0, 0.5),
+              Align::Centre);
     DrawLabel(cr, "Tap to start", Rect{int(x), int(y), int(w), int(h)}, palette::Gold,
               Align::Centre);
     SetFont(cr, false, 10);
     DrawLabel(cr, "or press any key", Rect{0, 258, 240, 16}, Rgb(250, 244, 226, 0.8),
               Align::Centre);
-    DrawLabel(cr, "Quillomar " QUILLOMAR_VERSION, Rect{0, 298, 240, 12},
-              Rgb(250, 244, 226, 0.6), Align::Centre);
+    DrawLabel(cr, "Quillomar " QUILLOMAR_VERSION, Rect{0, 298, 240, 12}, Rgb(250, 244, 226, 0.6),
+              Align::Centre);
     cairo_destroy(cr);
     return s;
 }
