@@ -70,11 +70,23 @@ void LoadSavedGame();
 bool SavePreferences();
 bool SaveSavedGame();
 void ClearHallOfFame();
-void SaveOnExit();
+// Writes both files now, as the orderly end would (the same atomic writes), so that a
+// crash loses no more than the turn being played. runningForm, when not 0, is saved as
+// the last form: the form still open is the one the player was in.
+bool SaveProgress(uint16_t runningForm);
 
-// The file names under the install directory.
+// The orderly end's writes; false (said on standard error) when a file could not be saved.
+bool SaveOnExit();
+
+// The files in the player's folder (platform/user_dir.h).
+constexpr const char* PreferencesName = "prefs";
+constexpr const char* SavedGameName = "prefsUns";
 const char* PreferencesPath();
 const char* SavedGamePath();
+
+// A player with neither file yet takes over the ones the data folder holds (a game
+// played from the build folder before these files moved); the number copied.
+int AdoptInstalledFiles();
 
 // The records as bytes. Decoding checks every value: a file of `size` bytes
 // (null for a missing file) gives the defaults of a missing file for each piece
@@ -93,10 +105,11 @@ void DefaultSavedGame(SavedGame& out);
 void GatherSavedGame(SavedGame& out);
 void SpreadSavedGame(const SavedGame& saved);
 
-// Reads and writes a given file; the plain calls above use the install directory.
+// Reads and writes a given file; the plain calls above use the player's folder.
 void LoadPreferencesFrom(const char* path);
 void LoadSavedGameFrom(const char* path);
 bool SavePreferencesTo(const char* path);
 bool SaveSavedGameTo(const char* path);
+bool SaveSavedGameRecord(const char* path, const SavedGame& saved);
 
 }  // namespace persist

@@ -22,7 +22,11 @@ constexpr uint16_t ApplicationFormId = 2000;
 constexpr size_t DataDirSize = 4096;
 extern char DataDir[DataDirSize];
 
-// DataDir + the number in two digits ("%s%02d").
+// The data file the game writes itself (the rolling sound); it lives in the player's
+// folder (platform/user_dir.h), every other one in DataDir.
+constexpr int GeneratedSoundFile = 89;
+
+// DataDir + the number in two digits ("%s%02d"); the generated sound's own path.
 std::string DataFilePath(int number);
 void DataFilePath(char* buffer, size_t bufferSize, int number);
 // DataDir + name.

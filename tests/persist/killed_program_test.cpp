@@ -57,7 +57,7 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
-    run.installFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
+    run.userFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -73,8 +73,8 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     int sawNew = 0;
     const int rounds = 30;
     for (int round = 0; round < rounds; ++round) {
-        WriteBytes(run.installDir + "/prefs", OldPrefs());
-        WriteBytes(run.installDir + "/prefsUns", OldSavedGame());
+        WriteBytes(run.userDir + "/prefs", OldPrefs());
+        WriteBytes(run.userDir + "/prefsUns", OldSavedGame());
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -82,6 +82,7 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
             setenv("QUILLOMAR_TRACE", run.tracePath.c_str(), 1);
             setenv("QUILLOMAR_REGISTRY", run.registryPath.c_str(), 1);
             setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
+            setenv("QUILLOMAR_USER_DIR", run.userDir.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             unsetenv("QUILLOMAR_RECORD");
@@ -93,8 +94,8 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
         int status = 0;
         waitpid(child, &status, 0);
 
-        std::string prefs = ReadFileBytes(run.installDir + "/prefs");
-        std::string game = ReadFileBytes(run.installDir + "/prefsUns");
+        std::string prefs = ReadFileBytes(run.userDir + "/prefs");
+        std::string game = ReadFileBytes(run.userDir + "/prefsUns");
         EXPECT_EQ(prefs, OldPrefs()) << "round " << round;
         EXPECT_TRUE(game == OldSavedGame() || game == newGame) << "round " << round;
         if (game == newGame) ++sawNew;
