@@ -611,6 +611,11 @@ bool SaveSavedGame() {
     return SaveSavedGameTo(SavedGamePath());
 }
 
+void RemoveUnfinishedSaves() {
+    platform::RemoveUnfinishedWrites(PreferencesPath());
+    platform::RemoveUnfinishedWrites(SavedGamePath());
+}
+
 void ClearHallOfFame() {
     std::memset(&HallOfFame, 0, sizeof HallOfFame);
 }

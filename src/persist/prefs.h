@@ -72,6 +72,9 @@ void LoadSavedGame();
 bool SavePreferences();
 bool SaveSavedGame();
 void ClearHallOfFame();
+// Removes the temporary files of saves that a kill interrupted; called with the
+// instance lock held, before the files are read.
+void RemoveUnfinishedSaves();
 void SaveOnExit();
 
 // The file names under the install directory.

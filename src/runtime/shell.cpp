@@ -172,8 +172,6 @@ void Shutdown() {
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
-    platform::ReleaseNamedMutex(shell.mutex);
-    shell.mutex = nullptr;
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
@@ -195,6 +193,10 @@ void Shutdown() {
         platform::DeregisterDevice(shell.registration);
         shell.registration = nullptr;
     }
+    // Held until the files are written: a copy started meanwhile would read the old
+    // files and later write them over this save.
+    platform::ReleaseNamedMutex(shell.mutex);
+    shell.mutex = nullptr;
     platform::TraceLine("shutdown done");
     platform::FinishRecording();
 }
@@ -243,6 +245,8 @@ int StartApplication() {
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);
     WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
+    // Only a copy holding the instance lock knows that no other copy is saving.
+    if (shell.mutex != nullptr) persist::RemoveUnfinishedSaves();
     persist::LoadPreferences();
     persist::LoadSavedGame();
     // The preferences are range-checked when read; a speed of 0 can only come from
