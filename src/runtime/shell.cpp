@@ -170,8 +170,6 @@ bool Shutdown() {
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
-    platform::ReleaseNamedMutex(shell.mutex);
-    shell.mutex = nullptr;
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
@@ -193,6 +191,10 @@ bool Shutdown() {
         platform::DeregisterDevice(shell.registration);
         shell.registration = nullptr;
     }
+    // Held until the files are written: a copy started meanwhile would read the old
+    // files and later write them over this save.
+    platform::ReleaseNamedMutex(shell.mutex);
+    shell.mutex = nullptr;
     platform::TraceLine("shutdown done");
     platform::FinishRecording();
     return saved;
@@ -232,6 +234,10 @@ bool ReadDataDir() {
 
 void ShowFullScreen() {
     // A desktop has no task bar of ours to hide; the display decides window or full screen.
+}
+
+bool HoldsInstanceLock() {
+    return shell.mutex != nullptr;
 }
 
 int StartApplication() {
