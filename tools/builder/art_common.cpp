@@ -499,13 +499,19 @@ void PaintHelpPicture(cairo_t* cr, Rect r) {
     cairo_move_to(cr, 20, 27.5);
     cairo_line_to(cr, r.w - 20, 27.5);
     cairo_stroke(cr);
-    DrawDie(cr, 34, 58, 26, 6, -0.2);
-    DrawDie(cr, 34, 94, 26, 2, 0.25);
-    const char* lines[] = {"Throw five dice,", "throw again the", "ones you pick,",
-                           "then score them in", "one of fifteen rows."};
+    // A thrown die on the left, a kept one stepped to the right, as on the table.
+    DrawDie(cr, 22, 58, 22, 6, -0.2);
+    DrawDie(cr, 36, 94, 22, 2, 0.25);
+    cairo_move_to(cr, 10, 94);
+    cairo_line_to(cr, 21, 94);
+    cairo_set_line_width(cr, 2);
+    SetColour(cr, palette::GoldDeep);
+    cairo_stroke(cr);
+    const char* lines[] = {"Roll, then Stop.", "Tap a die to keep it:", "it steps right.",
+                           "Roll throws the others.", "Then score one row."};
     SetFont(cr, false, 10);
     for (int i = 0; i < 5; ++i)
-        DrawLabel(cr, lines[i], Rect{58, 36 + 16 * i, r.w - 64, 16}, palette::Ink, Align::Left);
+        DrawLabel(cr, lines[i], Rect{54, 36 + 16 * i, r.w - 58, 16}, palette::Ink, Align::Left);
 }
 
 bool BuildHelpMenu(const Context& ctx) {
