@@ -32,6 +32,7 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/resources.h"
 #include "runtime/signal_file.h"
 #include "screen/bitmaps.h"
@@ -367,6 +368,7 @@ int RunApplication() {
     audio::StartSoundStreamer();
     audio::InitSounds();
     audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+    InstallFocusRing();
     OpenApplicationForm(ApplicationFormId);
     platform::TraceLine("main loop");
     RunMainLoop();

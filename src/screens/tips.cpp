@@ -85,10 +85,14 @@ bool TipsHandler(runtime::Event& event) {
         case runtime::EvKeyDown: {
             if (gBar == nullptr) return false;
             platform::GameKeyList keys = platform::GetDefaultKeys();
+            // The game keys scroll; the others are left to the focus ring and Escape.
             if (event.data.key.keyCode == keys.up) {
                 gBar->SetValue(std::max(gBar->GetValue() - 1, gBar->Lowest()));
-            } else if (event.data.key.keyCode == keys.down) {
+                return true;
+            }
+            if (event.data.key.keyCode == keys.down) {
                 gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+                return true;
             }
             return false;
         }
