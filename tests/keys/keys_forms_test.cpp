@@ -46,6 +46,10 @@ struct OrderCase {
     std::vector<ring_test::Box> rings;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FocusOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(FocusOrder, RingStepsOverTheUsableButtonsInReadingOrder) {
@@ -127,6 +131,10 @@ struct EscapeCase {
     std::string entered;  // the last form entered
     std::string closed;   // a popup that must have closed, or empty
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EscapeKey : public ::testing::TestWithParam<EscapeCase> {};
 
