@@ -10,11 +10,11 @@
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
 #include "runtime/key_focus.h"
+#include "runtime/shell.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
 #include "screen/text.h"
-#include "screens/tips.h"
 
 namespace runtime {
 
@@ -292,7 +292,7 @@ bool FormSystemHandler(Event& event) {
         }
         case EvControlSelect:
             if (level->helpObjectId != 0 && event.data.control.controlId == level->helpObjectId) {
-                screens::ShowTips(form->helpId);
+                if (const auto showTips = InstalledApplication().showTips) showTips(form->helpId);
                 return true;
             }
             return false;

@@ -11,11 +11,11 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/shell.h"
 #include "screen/alerts.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
-#include "screens/tips.h"
 
 namespace runtime {
 
@@ -24,23 +24,10 @@ namespace {
 // How long a key press shows the button pressed: long enough to be seen.
 constexpr uint32_t PressedLookMs = 100;
 
-// Where Escape goes back and what Return presses when no button has the ring.
-struct FormKeys {
-    uint16_t formId;
-    uint16_t back;
-    uint16_t enter;
-};
-constexpr FormKeys KeysOfForms[] = {
-    {1200, 1202, 1201},  // player setup: Back; Return starts the game
-    {1300, 1302, 0},     // hall of fame: Back
-    {1500, 1514, 0},     // options: Cancel
-    {1800, 1801, 0},     // help menu: Back
-    {5900, 5904, 0},     // tips: Close
-};
-
-const FormKeys* KeysOf(const Form* form) {
-    for (const FormKeys& keys : KeysOfForms) {
-        if (form && keys.formId == form->id) return &keys;
+// The form table's row of the form: where Escape goes back, what Return presses.
+const FormEntry* EntryOf(const Form* form) {
+    for (const FormEntry& entry : InstalledApplication().forms) {
+        if (form && entry.formId == form->id) return &entry;
     }
     return nullptr;
 }
@@ -155,15 +142,15 @@ uint16_t BackButton(const FormLevel* level) {
         }
         return only;
     }
-    const FormKeys* keys = KeysOf(form);
-    return keys ? keys->back : 0;
+    const FormEntry* entry = EntryOf(form);
+    return entry ? entry->backButton : 0;
 }
 
 // What Return presses while no button has the ring; 0 shows the ring instead.
 uint16_t EnterButton(const FormLevel* level) {
     if (level->form->id == screen::AlertFormId) return level->form->defaultResult;
-    const FormKeys* keys = KeysOf(level->form);
-    return keys ? keys->enter : 0;
+    const FormEntry* entry = EntryOf(level->form);
+    return entry ? entry->enterButton : 0;
 }
 
 void ShowHelp(FormLevel* level) {
@@ -171,8 +158,8 @@ void ShowHelp(FormLevel* level) {
     if (form->helpId == 0) return;
     if (IsUsable(Record(form, level->helpObjectId))) {
         PressFormButton(level->helpObjectId);
-    } else {
-        screens::ShowTipsSkinned(form->helpId);
+    } else if (const auto showTips = InstalledApplication().showTips) {
+        showTips(form->helpId);
     }
 }
 

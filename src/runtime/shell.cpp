@@ -10,11 +10,7 @@
 #include "audio/sound.h"
 #include "audio/streamer.h"
 #include "audio/volume.h"
-#include "game/dice.h"
-#include "game/game_table.h"
-#include "game/player_setup.h"
 #include "kit/kit.h"
-#include "persist/prefs.h"
 #include "platform/clock.h"
 #include "platform/device_manager.h"
 #include "platform/display.h"
@@ -39,9 +35,6 @@
 #include "screen/controls.h"
 #include "screen/draw.h"
 #include "screen/text.h"
-#include "screens/hall_of_fame.h"
-#include "screens/options.h"
-#include "screens/other_forms.h"
 
 namespace runtime {
 
@@ -72,27 +65,7 @@ constexpr uint32_t ShutdownWaitMs = 2000;
 constexpr int ScreenW = 240;
 constexpr int ScreenH = 320;
 
-struct FormEntry {
-    uint16_t formId;
-    uint16_t firstButton;
-    uint16_t lastButton;
-    uint16_t firstBitmap;
-    uint16_t lastBitmap;
-    uint16_t background;
-    FormHandler handler;
-};
-
-constexpr FormEntry FormTableEntries[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
-    {1100, 0, 0, 0, 0, 2007, screens::PictureScreenHandler},
-    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler},
-    {1300, 1302, 1303, 2045, 2048, 2018, screens::HallOfFameHandler},
-    {1400, 1401, 1407, 2128, 2141, 2018, screens::MainMenuHandler},
-    {1500, 1513, 1514, 2146, 2149, 2018, screens::OptionsHandler},
-    {1600, 0, 0, 0, 0, 2018, screens::StartScreenHandler},
-    {1700, 0, 0, 0, 0, 0, screens::IntroHandler},
-    {1800, 1801, 1803, 2009, 2014, 2018, screens::HelpMenuHandler},
-};
+Application installed;
 
 // What the shell holds between start-up and shutdown.
 struct ShellState {
@@ -178,7 +151,7 @@ void Shutdown() {
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
-    persist::SaveOnExit();
+    if (installed.saveOnExit) installed.saveOnExit();
     // The display surface belongs to SDL, which frees it when it shuts down at exit.
     ScreenSurface = nullptr;
     audio::PauseSoundEffect(audio::MenuMusic());
@@ -239,18 +212,10 @@ int StartApplication() {
                            static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
     screen::SetSkin(screen::Skin{});
     FrameTime = 1000 / 30;
-    game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
-                   game::LastDieBitmap, game::DieFaceFrames, static_cast<uint32_t>(FrameTime));
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);
     WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
-    persist::LoadPreferences();
-    persist::LoadSavedGame();
-    // The preferences are range-checked when read; a speed of 0 can only come from
-    // memory gone wrong, and would divide by zero.
-    int speed =
-        persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
-    game::SetFrameDelay(static_cast<uint32_t>((2 * FrameTime) / speed));
+    if (installed.load) installed.load();
     audio::ScaleVolumeLevels();
     return 0;
 }
@@ -296,7 +261,7 @@ void OpenApplicationForm(uint16_t formId) {
 
 uint16_t RunFormById(uint16_t formId) {
     const FormEntry* entry = nullptr;
-    for (const FormEntry& candidate : FormTableEntries) {
+    for (const FormEntry& candidate : installed.forms) {
         if (candidate.formId == formId) entry = &candidate;
     }
     if (!entry) {
@@ -314,7 +279,16 @@ uint16_t RunFormById(uint16_t formId) {
     return result;
 }
 
-int RunApplication() {
+void InstallApplication(const Application& application) {
+    installed = application;
+}
+
+const Application& InstalledApplication() {
+    return installed;
+}
+
+int RunApplication(const Application& application) {
+    InstallApplication(application);
     platform::OpenTrace();
     bool alreadyExists = false;
     shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
@@ -367,7 +341,7 @@ int RunApplication() {
     if (status != 0) return status;
     audio::StartSoundStreamer();
     audio::InitSounds();
-    audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+    if (installed.soundsReady) installed.soundsReady();
     InstallFocusRing();
     OpenApplicationForm(ApplicationFormId);
     platform::TraceLine("main loop");

@@ -3,10 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/game_keys.h"
 #include "runtime/event.h"
+#include "runtime/form.h"
 
 struct SDL_Surface;
 
@@ -39,8 +41,37 @@ kit::Widget* EnsureRootWidget();
 extern SDL_Surface* ScreenSurface;  // the display surface
 extern SDL_Surface* WorkSurface;    // the 240 x 320 off-screen surface
 
-// The program entry: start-up, main loop, shutdown; the exit status.
-int RunApplication();
+// One form the shell can run by its id: the object ids of its buttons and bitmaps, the
+// bitmap it is drawn on and its handler.
+struct FormEntry {
+    uint16_t formId;
+    uint16_t firstButton;
+    uint16_t lastButton;
+    uint16_t firstBitmap;
+    uint16_t lastBitmap;
+    uint16_t background;
+    FormHandler handler;
+    uint16_t backButton = 0;   // what Escape presses: the screen's way back
+    uint16_t enterButton = 0;  // what Return presses while no button has the focus ring
+};
+
+// What the game hands the shell before it starts: the forms it can run and the game's own
+// steps of start-up and shutdown. The shell knows no screen of the game but through this.
+struct Application {
+    std::span<const FormEntry> forms;
+    void (*load)() = nullptr;         // start-up: the dice, the player's files, the speed
+    void (*soundsReady)() = nullptr;  // the sound streamer and the samples are up
+    void (*saveOnExit)() = nullptr;   // shutdown: the player's files are written
+    void (*showTips)(uint16_t helpId) = nullptr;  // a form's help button was tapped
+};
+
+// Installs what the game hands over; RunApplication and the forms use it from then on.
+void InstallApplication(const Application& application);
+const Application& InstalledApplication();
+
+// The program entry: installs the application, then start-up, main loop, shutdown; the
+// exit status.
+int RunApplication(const Application& application);
 
 int StartApplication();
 void RunMainLoop();

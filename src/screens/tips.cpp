@@ -11,6 +11,7 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
@@ -94,6 +95,7 @@ bool TipsHandler(runtime::Event& event) {
                 gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
                 return true;
             }
+            if (event.data.key.keyCode == SDLK_ESCAPE) return runtime::PressFormButton(CloseButton);
             return false;
         }
         default:
