@@ -96,6 +96,12 @@ void OnFormEnter() {
     for (int i = 0; i < DiceCount; ++i)
         SlideDie(static_cast<uint16_t>(FirstDieObject + i), ThrowFlags[i]);
 
+    // A turn left after its landing shows its preview again.
+    bool landed = !Current().computer && runtime::LastFormId != PlayerSetupForm;
+    bool anyCombination = false;
+    for (uint8_t shown : SavedControls.combinations) anyCombination = anyCombination || shown;
+    for (uint8_t spinning : SavedControls.spinning) landed = landed && !spinning;
+    SetScorePreview(landed && anyCombination);
     if (runtime::LastFormId == PlayerSetupForm) {
         ShowButton(RollButton);
         screen::HideFormButton(StopButton);
@@ -277,6 +283,13 @@ void OnRoll() {
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
     screen::EndDrawBatch();
+    if (ScorePreviewOn()) {
+        // The dice leave the table: what they would score is no longer on offer.
+        SetScorePreview(false);
+        BeginBatchOver({SheetArea});
+        DrawScoreSheet(CurrentPlayer);
+        screen::EndDrawBatch();
+    }
     BeginBatchOver({CombinationArea});
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
@@ -303,6 +316,7 @@ void OnStop() {
         ShowButton(RollButton);
         screen::EndDrawBatch();
     }
+    SetScorePreview(!p.computer);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
@@ -317,6 +331,7 @@ void OnCombination(uint16_t id) {
     int16_t score = CombinationScore(static_cast<int16_t>(id), p.rollsMade);
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
+    SetScorePreview(false);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, true);
@@ -347,6 +362,8 @@ void OnUndo() {
     if (IsCombination(static_cast<uint16_t>(UndoRecord.combinationId))) {
         Current().scores[UndoRecord.combinationId - FirstCombination] = -1;
     }
+    // The dice are back on offer.
+    SetScorePreview(!Current().computer);
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
     screen::EndScreenBatch();
@@ -508,6 +525,7 @@ void PassTurn() {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
     }
+    SetScorePreview(false);
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);
