@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/table_state.h"
 #include "persist/seats.h"
@@ -70,18 +72,35 @@ void LoadSavedGame();
 bool SavePreferences();
 bool SaveSavedGame();
 void ClearHallOfFame();
+// Removes the temporary files of saves that a kill interrupted; called with the
+// instance lock held, before the files are read.
+void RemoveUnfinishedSaves();
 void SaveOnExit();
 
 // The file names under the install directory.
 const char* PreferencesPath();
 const char* SavedGamePath();
 
-// The records as bytes. Decoding checks every value: a file of `size` bytes
-// (null for a missing file) gives the defaults of a missing file for each piece
-// that it does not hold whole or that holds a value out of its range.
-void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out);
+// One piece of a damaged file that decoding reset: the offset of the value (or of
+// the end of a short file) and a sentence saying what was reset.
+struct Repair {
+    size_t offset;
+    std::string what;
+};
+using Repairs = std::vector<Repair>;
+
+// The records as bytes. Decoding checks every value and resets the smallest piece
+// that holds a bad one, so that a little damage costs little: a volume or a speed
+// alone, one hall-of-fame entry (entries out of order are sorted), one seat that is
+// not in the game, or else the game in progress (the seats and the table state); the
+// hall of fame and the preferences stay. A file of `size` bytes (null for a missing
+// file) gives the defaults of a missing file for what it does not hold whole. Each
+// reset is added to `repairs` when given.
+void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out,
+                       Repairs* repairs = nullptr);
 void EncodePreferences(const Preferences& prefs, uint8_t out[PreferencesSize]);
-void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out);
+void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out,
+                     Repairs* repairs = nullptr);
 void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]);
 
 // The defaults of a missing file (the seats as ResetSeats gives them).
@@ -94,6 +113,7 @@ void GatherSavedGame(SavedGame& out);
 void SpreadSavedGame(const SavedGame& saved);
 
 // Reads and writes a given file; the plain calls above use the install directory.
+// Loading writes one line on standard error for each piece of a damaged file it reset.
 void LoadPreferencesFrom(const char* path);
 void LoadSavedGameFrom(const char* path);
 bool SavePreferencesTo(const char* path);

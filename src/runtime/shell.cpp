@@ -146,8 +146,6 @@ void Shutdown() {
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
-    platform::ReleaseNamedMutex(shell.mutex);
-    shell.mutex = nullptr;
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
@@ -169,6 +167,10 @@ void Shutdown() {
         platform::DeregisterDevice(shell.registration);
         shell.registration = nullptr;
     }
+    // Held until the files are written: a copy started meanwhile would read the old
+    // files and later write them over this save.
+    platform::ReleaseNamedMutex(shell.mutex);
+    shell.mutex = nullptr;
     platform::TraceLine("shutdown done");
     platform::FinishRecording();
 }
@@ -202,6 +204,10 @@ bool ReadDataDir() {
 
 void ShowFullScreen() {
     // A desktop has no task bar of ours to hide; the display decides window or full screen.
+}
+
+bool HoldsInstanceLock() {
+    return shell.mutex != nullptr;
 }
 
 int StartApplication() {

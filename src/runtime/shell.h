@@ -74,6 +74,8 @@ const Application& InstalledApplication();
 int RunApplication(const Application& application);
 
 int StartApplication();
+// True while this copy holds the single-instance lock (from start-up to after the save).
+bool HoldsInstanceLock();
 void RunMainLoop();
 bool ApplicationHandler(Event& event);
 void OpenApplicationForm(uint16_t formId);

@@ -5,6 +5,7 @@
 #include "game/game_table.h"
 #include "game/player_setup.h"
 #include "persist/prefs.h"
+#include "runtime/shell.h"
 #include "screens/hall_of_fame.h"
 #include "screens/options.h"
 #include "screens/other_forms.h"
@@ -30,6 +31,8 @@ void Load() {
     game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
                    game::LastDieBitmap, game::DieFaceFrames,
                    static_cast<uint32_t>(runtime::FrameTime));
+    // Only a copy holding the instance lock knows that no other copy is saving.
+    if (runtime::HoldsInstanceLock()) persist::RemoveUnfinishedSaves();
     persist::LoadPreferences();
     persist::LoadSavedGame();
     // The preferences are range-checked when read; a speed of 0 can only come from

@@ -2,6 +2,7 @@
 // each file is found whole, as it was before the run or as the run wrote it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,55 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
         if (game == newGame) ++sawNew;
     }
     RecordProperty("RoundsWithTheNewFile", sawNew);
+}
+
+// A copy started while this one saves must find the lock still held, or it would run
+// on the old files and later write them over this save.
+TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\n";
+    run.Prepare();
+    const std::string report = run.folder + "/renames";
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string asan = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    for (auto& [name, value] : run.environment)
+        if (name == "ASAN_OPTIONS") asan = value + ":";
+    run.environment.push_back({"ASAN_OPTIONS", asan + "verify_asan_link_order=0"});
+    run.environment.push_back({"LD_PRELOAD", QUILLOMAR_RENAME_PROBE});
+    run.environment.push_back({"QUILLOMAR_PROBE_LOCK", run.deviceRoot + "/Vantrel_Quillomar.lock"});
+    run.environment.push_back({"QUILLOMAR_PROBE_OUT", report});
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(ReadFileBytes(report), run.installDir + "/prefs locked\n" + run.installDir +
+                                         "/prefsUns locked\n");
+}
+
+// The temporary files of a save that a kill interrupted go at the next start; files
+// of other names, and other kinds of file, stay.
+TEST(KilledProgram, UnfinishedSavesAreRemovedAtTheNextStart) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = "seed 3\nwait 3000\n";
+    run.installFiles = {{"prefs.Ab12Cd", "x"},    {"prefsUns.x9Y8z7", "y"},
+                        {"prefs.toolong7", "z"},  {"prefs.short", "z"},
+                        {"prefsUns-Ab12Cd", "z"}, {"tips.Ab12Cd", "z"}};
+    run.Prepare();
+    ASSERT_EQ(mkdir((run.installDir + "/prefs.Folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("prefs", (run.installDir + "/prefs.Link12").c_str()), 0);
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_FALSE(run.HasFile("prefs.Ab12Cd"));
+    EXPECT_FALSE(run.HasFile("prefsUns.x9Y8z7"));
+    for (const char* kept : {"prefs.toolong7", "prefs.short", "prefsUns-Ab12Cd", "tips.Ab12Cd",
+                             "prefs.Folder"})
+        EXPECT_TRUE(run.HasFile(kept)) << kept;
+    struct stat link;
+    EXPECT_EQ(lstat((run.installDir + "/prefs.Link12").c_str(), &link), 0);
+    EXPECT_NE(run.errorOutput.find("removed " + run.installDir +
+                                   "/prefs.Ab12Cd, left by a save that was interrupted\n"),
+              std::string::npos)
+        << run.errorOutput;
 }
 
 }  // namespace
