@@ -79,10 +79,12 @@ bool IntroHandler(runtime::Event& event) {
 bool StartScreenHandler(runtime::Event& event) {
     if (event.kind == runtime::EvFormEnter) {
         audio::PlaySound(85);
-    } else if (event.kind == runtime::EvPenDown) {
-        if (!runtime::OnHelpButton(event.x, event.y)) runtime::GotoForm(MainMenuForm);
-    } else if (event.kind == runtime::EvKeyDown) {
+    } else if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown) {
+        // Any key goes on as a tap does; a tap on the help button is the help's.
+        if (event.kind == runtime::EvPenDown && runtime::OnHelpButton(event.x, event.y))
+            return false;
         runtime::GotoForm(MainMenuForm);
+        return event.kind == runtime::EvKeyDown;
     }
     return false;
 }
@@ -139,6 +141,9 @@ bool PictureScreenHandler(runtime::Event& event) {
         case runtime::EvPenDown:
             runtime::GotoForm(MainMenuForm);
             break;
+        case runtime::EvKeyDown:
+            runtime::GotoForm(MainMenuForm);
+            return true;
         default:
             break;
     }
