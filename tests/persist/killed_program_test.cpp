@@ -17,14 +17,6 @@
 
 namespace {
 
-// The program keeps its records for its whole life and frees them only by ending, so a
-// sanitizer build is not asked to report them as leaks.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -56,7 +48,6 @@ std::string OldPrefs() {
 
 TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
     run.installFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
     auto start = std::chrono::steady_clock::now();
@@ -107,14 +98,11 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
 // on the old files and later write them over this save.
 TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\n";
     run.Prepare();
     const std::string report = run.folder + "/renames";
     const char* options = std::getenv("ASAN_OPTIONS");
     std::string asan = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    for (auto& [name, value] : run.environment)
-        if (name == "ASAN_OPTIONS") asan = value + ":";
     run.environment.push_back({"ASAN_OPTIONS", asan + "verify_asan_link_order=0"});
     run.environment.push_back({"LD_PRELOAD", QUILLOMAR_RENAME_PROBE});
     run.environment.push_back({"QUILLOMAR_PROBE_LOCK", run.deviceRoot + "/Vantrel_Quillomar.lock"});
@@ -129,7 +117,6 @@ TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
 // of other names, and other kinds of file, stay.
 TEST(KilledProgram, UnfinishedSavesAreRemovedAtTheNextStart) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 3000\n";
     run.installFiles = {{"prefs.Ab12Cd", "x"},    {"prefsUns.x9Y8z7", "y"},
                         {"prefs.toolong7", "z"},  {"prefs.short", "z"},
