@@ -8,6 +8,8 @@
 #include "game/dice.h"
 #include "persist/record_bytes.h"
 #include "platform/files.h"
+#include "platform/trace.h"
+#include "platform/user_dir.h"
 #include "runtime/shell.h"
 
 namespace persist {
@@ -346,13 +348,29 @@ std::string savedGamePath;
 }  // namespace
 
 const char* PreferencesPath() {
-    preferencesPath = std::string(runtime::DataDir) + "prefs";
+    preferencesPath = platform::UserDataPath(PreferencesName);
     return preferencesPath.c_str();
 }
 
 const char* SavedGamePath() {
-    savedGamePath = std::string(runtime::DataDir) + "prefsUns";
+    savedGamePath = platform::UserDataPath(SavedGameName);
     return savedGamePath.c_str();
+}
+
+int AdoptInstalledFiles() {
+    if (platform::FileExists(PreferencesPath()) || platform::FileExists(SavedGamePath())) return 0;
+    int copied = 0;
+    for (const char* name : {PreferencesName, SavedGameName}) {
+        // No more than a record's size is taken over: the readers look at no more.
+        uint8_t bytes[SavedGameSize];
+        size_t limit = name == PreferencesName ? PreferencesSize : SavedGameSize;
+        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit);
+        if (size < 0) continue;
+        if (platform::WriteFileAtomically(platform::UserDataPath(name).c_str(), bytes,
+                                          size_t(size)))
+            ++copied;
+    }
+    return copied;
 }
 
 void DefaultPreferences(Preferences& out) {
@@ -593,6 +611,10 @@ bool SavePreferencesTo(const char* path) {
 bool SaveSavedGameTo(const char* path) {
     SavedGame saved;
     GatherSavedGame(saved);
+    return SaveSavedGameRecord(path, saved);
+}
+
+bool SaveSavedGameRecord(const char* path, const SavedGame& saved) {
     uint8_t bytes[SavedGameSize];
     EncodeSavedGame(saved, bytes);
     return platform::WriteFileAtomically(path, bytes, sizeof bytes);
@@ -609,6 +631,16 @@ bool SavePreferences() {
 }
 bool SaveSavedGame() {
     return SaveSavedGameTo(SavedGamePath());
+}
+
+bool SaveProgress(uint16_t runningForm) {
+    SavedGame saved;
+    GatherSavedGame(saved);
+    if (runningForm != 0) saved.lastFormId = runningForm;
+    bool ok = SavePreferences();
+    ok = SaveSavedGameRecord(SavedGamePath(), saved) && ok;
+    platform::TraceLine("autosave %s", ok ? "done" : "failed");
+    return ok;
 }
 
 void RemoveUnfinishedSaves() {

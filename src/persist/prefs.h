@@ -72,14 +72,26 @@ void LoadSavedGame();
 bool SavePreferences();
 bool SaveSavedGame();
 void ClearHallOfFame();
+// Writes both files now, as the orderly end would (the same atomic writes), so that a
+// crash loses no more than the turn being played. runningForm, when not 0, is saved as
+// the last form: the form still open is the one the player was in.
+bool SaveProgress(uint16_t runningForm);
 // Removes the temporary files of saves that a kill interrupted; called with the
 // instance lock held, before the files are read.
 void RemoveUnfinishedSaves();
-void SaveOnExit();
 
-// The file names under the install directory.
+// The orderly end's writes; false (said on standard error) when a file could not be saved.
+bool SaveOnExit();
+
+// The files in the player's folder (platform/user_dir.h).
+constexpr const char* PreferencesName = "prefs";
+constexpr const char* SavedGameName = "prefsUns";
 const char* PreferencesPath();
 const char* SavedGamePath();
+
+// A player with neither file yet takes over the ones the data folder holds (a game
+// played from the build folder before these files moved); the number copied.
+int AdoptInstalledFiles();
 
 // One piece of a damaged file that decoding reset: the offset of the value (or of
 // the end of a short file) and a sentence saying what was reset.
@@ -112,11 +124,12 @@ void DefaultSavedGame(SavedGame& out);
 void GatherSavedGame(SavedGame& out);
 void SpreadSavedGame(const SavedGame& saved);
 
-// Reads and writes a given file; the plain calls above use the install directory.
+// Reads and writes a given file; the plain calls above use the player's folder.
 // Loading writes one line on standard error for each piece of a damaged file it reset.
 void LoadPreferencesFrom(const char* path);
 void LoadSavedGameFrom(const char* path);
 bool SavePreferencesTo(const char* path);
 bool SaveSavedGameTo(const char* path);
+bool SaveSavedGameRecord(const char* path, const SavedGame& saved);
 
 }  // namespace persist

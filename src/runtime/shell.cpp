@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/script.h"
 #include "platform/trace.h"
+#include "platform/user_dir.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -121,6 +122,16 @@ void ApplyScaleSetting() {
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
 }
 
+// With no display to show on, SDL falls back to drawing nowhere: a game nobody can
+// see. A driver asked for by name (the headless runs ask for "dummy") is taken as meant.
+bool WindowSystemFound() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    char name[32] = {};
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    return std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
+}
+
 void SeedFromClock() {
     uint32_t seed = 0;
     if (!platform::ScriptSeed(seed)) {
@@ -141,14 +152,28 @@ void OpenDriver() {
     }
 }
 
-void Shutdown() {
+// Exit statuses beyond the ones of start-up failures.
+constexpr int StatusNotSaved = 4;
+
+// The player's folder is made (or found) before anything could be saved in it; a
+// folder that cannot be used is said now, not discovered at the end.
+void PreparePlayerFolder() {
+    std::string problem;
+    if (!platform::PrepareUserDataDir(problem)) {
+        std::fprintf(stderr, "quillomar: cannot keep saved games in %s: %s\n",
+                     platform::UserDataDir().c_str(), problem.c_str());
+    }
+}
+
+// The orderly end; false when the player's files could not be saved.
+bool Shutdown() {
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
-    if (installed.saveOnExit) installed.saveOnExit();
+    bool saved = installed.saveOnExit ? installed.saveOnExit() : true;
     // The display surface belongs to SDL, which frees it when it shuts down at exit.
     ScreenSurface = nullptr;
     audio::PauseSoundEffect(audio::MenuMusic());
@@ -172,6 +197,7 @@ void Shutdown() {
     shell.mutex = nullptr;
     platform::TraceLine("shutdown done");
     platform::FinishRecording();
+    return saved;
 }
 
 }  // namespace
@@ -184,6 +210,11 @@ std::string DataFilePath(int number) {
 
 void DataFilePath(char* buffer, size_t bufferSize, int number) {
     if (!buffer || bufferSize == 0) return;
+    // The rolling sound is made while the game runs: it is the player's, not the data's.
+    if (number == GeneratedSoundFile) {
+        std::snprintf(buffer, bufferSize, "%s", platform::UserDataPath("89").c_str());
+        return;
+    }
     std::snprintf(buffer, bufferSize, "%s%02d", DataDir, number);
 }
 
@@ -313,11 +344,17 @@ int RunApplication(const Application& application) {
     ApplyScaleSetting();
     platform::PrepareDisplayEnvironment();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(1);
     }
     std::atexit(SDL_Quit);
     sdlStarted = true;
+    if (!WindowSystemFound()) {
+        std::fprintf(stderr,
+                     "quillomar: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set)\n");
+        Exit(1);
+    }
     platform::InstallQuitSignals();
     SDL_WM_SetCaption(WindowTitle, WindowTitle);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -325,7 +362,7 @@ int RunApplication(const Application& application) {
     if (bpp <= 8) bpp = 16;
     ScreenSurface = platform::OpenDisplay(bpp, WantFullScreen());
     if (!ScreenSurface) {
-        std::fprintf(stderr, "%s\n", SDL_GetError());
+        std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(2);
     }
     // The SDL window is always ours; its handle for the driver is our process id.
@@ -333,6 +370,7 @@ int RunApplication(const Application& application) {
     shell.windowHandle = static_cast<uint32_t>(getpid());
     ShowFullScreen();
     if (!ReadDataDir()) Exit(0);
+    PreparePlayerFolder();
     OpenDriver();
     SDL_EnableKeyRepeat(500, 30);
     SDL_EnableUNICODE(1);
@@ -350,8 +388,7 @@ int RunApplication(const Application& application) {
     OpenApplicationForm(ApplicationFormId);
     platform::TraceLine("main loop");
     RunMainLoop();
-    Shutdown();
-    return 0;
+    return Shutdown() ? 0 : StatusNotSaved;
 }
 
 }  // namespace runtime

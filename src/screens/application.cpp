@@ -32,6 +32,7 @@ void Load() {
                    static_cast<uint32_t>(runtime::FrameTime));
     // Only a copy holding the instance lock knows that no other copy is saving.
     if (runtime::HoldsInstanceLock()) persist::RemoveUnfinishedSaves();
+    persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();
     // The preferences are range-checked when read; a speed of 0 can only come from

@@ -30,8 +30,13 @@ protected:
         dir = pattern;
         dir += "/";
         std::snprintf(runtime::DataDir, sizeof runtime::DataDir, "%s", dir.c_str());
+        // The player's files go beside the data here.
+        setenv("QUILLOMAR_USER_DIR", dir.c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override {
+        unsetenv("QUILLOMAR_USER_DIR");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
 
     Bytes Read(const std::string& name) {
         std::ifstream in(dir + name, std::ios::binary);

@@ -49,7 +49,7 @@ std::string OldPrefs() {
 TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     ProgramRun run;
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
-    run.installFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
+    run.userFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -65,8 +65,8 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     int sawNew = 0;
     const int rounds = 30;
     for (int round = 0; round < rounds; ++round) {
-        WriteBytes(run.installDir + "/prefs", OldPrefs());
-        WriteBytes(run.installDir + "/prefsUns", OldSavedGame());
+        WriteBytes(run.userDir + "/prefs", OldPrefs());
+        WriteBytes(run.userDir + "/prefsUns", OldSavedGame());
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -74,6 +74,7 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
             setenv("QUILLOMAR_TRACE", run.tracePath.c_str(), 1);
             setenv("QUILLOMAR_REGISTRY", run.registryPath.c_str(), 1);
             setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
+            setenv("QUILLOMAR_USER_DIR", run.userDir.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             unsetenv("QUILLOMAR_RECORD");
@@ -85,8 +86,8 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
         int status = 0;
         waitpid(child, &status, 0);
 
-        std::string prefs = ReadFileBytes(run.installDir + "/prefs");
-        std::string game = ReadFileBytes(run.installDir + "/prefsUns");
+        std::string prefs = ReadFileBytes(run.userDir + "/prefs");
+        std::string game = ReadFileBytes(run.userDir + "/prefsUns");
         EXPECT_EQ(prefs, OldPrefs()) << "round " << round;
         EXPECT_TRUE(game == OldSavedGame() || game == newGame) << "round " << round;
         if (game == newGame) ++sawNew;
@@ -109,7 +110,7 @@ TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
     run.environment.push_back({"QUILLOMAR_PROBE_OUT", report});
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_EQ(ReadFileBytes(report), run.installDir + "/prefs locked\n" + run.installDir +
+    EXPECT_EQ(ReadFileBytes(report), run.userDir + "/prefs locked\n" + run.userDir +
                                          "/prefsUns locked\n");
 }
 
@@ -118,22 +119,25 @@ TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
 TEST(KilledProgram, UnfinishedSavesAreRemovedAtTheNextStart) {
     ProgramRun run;
     run.script = "seed 3\nwait 3000\n";
-    run.installFiles = {{"prefs.Ab12Cd", "x"},    {"prefsUns.x9Y8z7", "y"},
+    run.userFiles = {{"prefs.Ab12Cd", "x"},    {"prefsUns.x9Y8z7", "y"},
                         {"prefs.toolong7", "z"},  {"prefs.short", "z"},
                         {"prefsUns-Ab12Cd", "z"}, {"tips.Ab12Cd", "z"}};
     run.Prepare();
-    ASSERT_EQ(mkdir((run.installDir + "/prefs.Folder").c_str(), 0700), 0);
-    ASSERT_EQ(symlink("prefs", (run.installDir + "/prefs.Link12").c_str()), 0);
+    ASSERT_EQ(mkdir(run.userDir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((run.userDir + "/prefs.Folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("prefs", (run.userDir + "/prefs.Link12").c_str()), 0);
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_FALSE(run.HasFile("prefs.Ab12Cd"));
-    EXPECT_FALSE(run.HasFile("prefsUns.x9Y8z7"));
+    auto there = [&run](const std::string& name) {
+        struct stat info;
+        return lstat((run.userDir + "/" + name).c_str(), &info) == 0;
+    };
+    EXPECT_FALSE(there("prefs.Ab12Cd"));
+    EXPECT_FALSE(there("prefsUns.x9Y8z7"));
     for (const char* kept : {"prefs.toolong7", "prefs.short", "prefsUns-Ab12Cd", "tips.Ab12Cd",
-                             "prefs.Folder"})
-        EXPECT_TRUE(run.HasFile(kept)) << kept;
-    struct stat link;
-    EXPECT_EQ(lstat((run.installDir + "/prefs.Link12").c_str(), &link), 0);
-    EXPECT_NE(run.errorOutput.find("removed " + run.installDir +
+                             "prefs.Folder", "prefs.Link12"})
+        EXPECT_TRUE(there(kept)) << kept;
+    EXPECT_NE(run.errorOutput.find("removed " + run.userDir +
                                    "/prefs.Ab12Cd, left by a save that was interrupted\n"),
               std::string::npos)
         << run.errorOutput;
