@@ -15,4 +15,9 @@ extern "C" const char* __lsan_default_suppressions() {
     // own (hints and video bookkeeping) past SDL_Quit; they are not ours to free.
     return "leak:libSDL2\n";
 }
+
+// A clean run keeps its standard error clean: no table of the suppressions used.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif
