@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
             case game::AnalyseResult::Blank:
                 break;
             case game::AnalyseResult::Done:
-                std::fputs(out.c_str(), stdout);
-                std::fputc('\n', stdout);
+                out += '\n';
+                fwrite_unlocked(out.data(), 1, out.size(), stdout);
                 break;
             case game::AnalyseResult::Bad:
                 anyBad = true;
