@@ -393,15 +393,18 @@ uint16_t OpenRowsOf(const int16_t scores[15]) {
     return static_cast<uint16_t>(rows);
 }
 
+namespace {
+const uint16_t safeRows = [] {
+    uint16_t bits = 0;
+    for (int r = 0; r < CombinationCount; ++r) {
+        if (IsSafeCombination(CombinationTable[r].id)) bits = static_cast<uint16_t>(bits | 1u << r);
+    }
+    return bits;
+}();
+}  // namespace
+
 uint16_t SafeRows() {
-    static const uint16_t rows = [] {
-        uint16_t bits = 0;
-        for (int r = 0; r < CombinationCount; ++r) {
-            if (IsSafeCombination(CombinationTable[r].id)) bits = static_cast<uint16_t>(bits | 1u << r);
-        }
-        return bits;
-    }();
-    return rows;
+    return safeRows;
 }
 
 const ThrowFacts& FactsOfThrow(const int16_t dice[5], ThrowFacts& scratch) {

@@ -23,6 +23,14 @@ int HighestRow(uint16_t rows) {
     return 31 - __builtin_clz(rows);
 }
 
+// Bits set in a row mask, without a library call on machines lacking the instruction.
+int RowCount(unsigned rows) {
+    rows = rows - ((rows >> 1) & 0x5555u);
+    rows = (rows & 0x3333u) + ((rows >> 2) & 0x3333u);
+    rows = (rows + (rows >> 4)) & 0x0F0Fu;
+    return static_cast<int>((rows + (rows >> 8)) & 0x1Fu);
+}
+
 }  // namespace
 
 // The rows are walked in the table's order of preference; as bit masks, "the first
@@ -40,9 +48,9 @@ int16_t ChooseCombinationOn(uint16_t openRows, const ThrowFacts& t, bool lastCha
 
     // A loose combination is only worth taking while it is among the first 40 percent
     // of the rows still open.
-    int limit = __builtin_popcount(openRows) * 40 / 100;
+    int limit = RowCount(openRows) * 40 / 100;
     if (limit == 0) limit = 1;
-    int upToRow = __builtin_popcount(openRows & ((2u << row) - 1u));
+    int upToRow = RowCount(openRows & ((2u << row) - 1u));
     return upToRow > limit ? 0 : CombinationTable[row].id;
 }
 
