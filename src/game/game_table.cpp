@@ -27,6 +27,7 @@ namespace game {
 
 namespace {
 
+constexpr uint16_t GameTableForm = 1000;
 constexpr uint16_t PlayerSetupForm = 1200;
 constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t MainMenuForm = 1400;
@@ -151,6 +152,13 @@ void OnFormExit() {
         SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
 }
 
+// The table's state as leaving it would save it, written now: a game killed after
+// a score comes back with that score on the sheet.
+void SaveProgressNow() {
+    OnFormExit();
+    persist::SaveProgress(GameTableForm);
+}
+
 bool OnPenDown(const runtime::Event& e) {
     bool computer = Current().computer != 0;
     if (e.y < BottomStripY && computer) return true;
@@ -245,6 +253,7 @@ void OnCombination(uint16_t id) {
     } else {
         audio::PlaySound(score < 1 ? 80 : 81);
     }
+    SaveProgressNow();
 }
 
 void OnUndo() {
@@ -262,6 +271,7 @@ void OnUndo() {
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
     screen::EndScreenBatch();
+    SaveProgressNow();
 }
 
 bool OnControlSelect(uint16_t id) {

@@ -9,11 +9,11 @@
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
+#include "runtime/shell.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
 #include "screen/text.h"
-#include "screens/tips.h"
 
 namespace runtime {
 
@@ -288,7 +288,7 @@ bool FormSystemHandler(Event& event) {
         }
         case EvControlSelect:
             if (level->helpObjectId != 0 && event.data.control.controlId == level->helpObjectId) {
-                screens::ShowTips(form->helpId);
+                if (const auto showTips = InstalledApplication().showTips) showTips(form->helpId);
                 return true;
             }
             return false;

@@ -165,7 +165,7 @@ std::string FullHallOfFame() {
 TEST(HallOfFameRun, EraseOnlyAfterYes) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
-    run.installFiles = {{"prefsUns", FullHallOfFame()}};
+    run.userFiles = {{"prefsUns", FullHallOfFame()}};
     std::string s = std::string(ToMenu) + "tap 120 175\nwait 800\nshot full.png\n";
     s += "tap 172 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
     s += "tap 172 292\nwait 800\ntap 38 309\nwait 500\nshot erased.png\n";  // Erase, YES
@@ -194,7 +194,7 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
 // YES; the list must survive that.
 TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
     ProgramRun run;
-    run.installFiles = {{"prefsUns", FullHallOfFame()}};
+    run.userFiles = {{"prefsUns", FullHallOfFame()}};
     run.script = std::string(ToMenu) + "tap 120 175\nwait 800\ntap 172 292\nwait 800\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;

@@ -146,7 +146,7 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     persist::EncodeSavedGame(six, reinterpret_cast<uint8_t*>(sixFile.data()));
     std::string withReserved = sixFile;
     for (size_t offset : {170, 171, 401, 441, 442, 443}) withReserved[offset] = char(0x5A);
-    run.installFiles = {
+    run.userFiles = {
         {"prefs", PrefsFile(6)}, {"prefsUns", withReserved}, {"89", std::string(500, 'x')}};
     run.script = std::string(ToMenu) + TapExit + End;
     ASSERT_TRUE(run.Start());
@@ -168,7 +168,7 @@ TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
     KeepsStateToTheEnd(run);
     std::string noise(persist::SavedGameSize, '\0');
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 197 + 89) % 251);
-    run.installFiles = {{"prefs", std::string("\x01\x02\x03", 3)}, {"prefsUns", noise}};
+    run.userFiles = {{"prefs", std::string("\x01\x02\x03", 3)}, {"prefsUns", noise}};
     run.script = std::string(ToMenu) + "shot menu.png\n" + TapExit + End;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -190,7 +190,7 @@ TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
 TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     ProgramRun run;
     KeepsStateToTheEnd(run);
-    run.installFiles = {{"prefs", PrefsFile(8)}};
+    run.userFiles = {{"prefs", PrefsFile(8)}};
     std::string s = std::string(ToMenu) + TapNewGame + "wait 1000\n";
     s += "tap 200 129\nwait 300\n";  // seat 2: person -> computer
     s += Key("alphabet") + Key("shift") + Key("a") + Key("e") + Key("q") + Key("h");
@@ -284,7 +284,7 @@ TEST(WholeGame, ContinueResumesAGameLeftMidRoll) {
     ProgramRun second;
 
     KeepsStateToTheEnd(second);
-    second.installFiles = {{"prefsUns", saved}, {"prefs", first.File("prefs")}};
+    second.userFiles = {{"prefsUns", saved}, {"prefs", first.File("prefs")}};
     second.script = std::string(ToMenu) + "shot menu.png\n" + TapContinue +
                     "wait 500\nshot back1.png\nwait 100\nshot back2.png\n" + TapRollStopNext +
                     "wait 3000\n" + TapTableMenu + "wait 1000\n" + TapExit + End;
