@@ -225,7 +225,7 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
 
     ProgramRun run;
     run.script = script;
-    run.installFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     int16_t table[2][15];
