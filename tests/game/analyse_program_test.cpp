@@ -19,7 +19,9 @@ struct Output {
 };
 
 Output Analyse(const std::string& input, const std::string& arguments = "") {
-    std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/analyse";
+    // A folder per test: the tests of this file run at the same time.
+    std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/analyse-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("mkdir -p '" + dir + "'").c_str());
     std::ofstream(dir + "/in.txt", std::ios::binary) << input;
     std::string command = std::string("'") + QUILLOMAR_ANALYSE + "' " + arguments + " < '" + dir + "/in.txt' > '" +
