@@ -123,7 +123,7 @@ bool ProgramRun::Start() {
         if (chdir(folder.c_str()) != 0) _exit(126);
         FILE* err = std::freopen(errorPath.c_str(), "w", stderr);
         (void)err;
-        execl(QUILLOMAR_BINARY, QUILLOMAR_BINARY, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     auto started = std::chrono::steady_clock::now();

@@ -40,6 +40,7 @@ struct ProgramRun {
     std::vector<std::string> removeFiles;
     std::vector<std::pair<std::string, std::string>> environment;
     bool copyData = true;  // false: the install directory starts empty
+    std::string program = QUILLOMAR_BINARY;  // the program to run (an installed copy, say)
     int timeoutSeconds = 300;
     bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
