@@ -9,6 +9,7 @@
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
@@ -241,8 +242,11 @@ bool FormSystemHandler(Event& event) {
     FormLevel* level = TopFormLevel();
     if (!level || !level->form) return false;
     Form* form = level->form;
+    if (event.kind == EvPenDown) HideFocusRing();
     if (level->userHandler && level->userHandler(event)) return true;
     switch (event.kind) {
+        case EvKeyDown:
+            return HandleFocusKey(event);
         case EvPenDown: {
             level->penSeen = true;
             bool outcome = false;

@@ -29,6 +29,7 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/resources.h"
 #include "runtime/signal_file.h"
 #include "screen/bitmaps.h"
@@ -402,6 +403,7 @@ int RunApplication(const Application& application) {
     audio::StartSoundStreamer();
     audio::InitSounds();
     if (installed.soundsReady) installed.soundsReady();
+    InstallFocusRing();
     OpenApplicationForm(ApplicationFormId);
     platform::TraceLine("main loop");
     RunMainLoop();

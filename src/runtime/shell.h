@@ -55,6 +55,8 @@ struct FormEntry {
     uint16_t lastBitmap;
     uint16_t background;
     FormHandler handler;
+    uint16_t backButton = 0;   // what Escape presses: the screen's way back
+    uint16_t enterButton = 0;  // what Return presses while no button has the focus ring
 };
 
 // What the game hands the shell before it starts: the forms it can run and the game's own

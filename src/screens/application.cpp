@@ -17,13 +17,14 @@ namespace {
 constexpr runtime::FormEntry Forms[] = {
     {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
     {1100, 0, 0, 0, 0, 2007, PictureScreenHandler},
-    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler},
-    {1300, 1302, 1303, 2045, 2048, 2018, HallOfFameHandler},
+    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler, game::SetupBackButton,
+     game::SetupStartButton},
+    {1300, 1302, 1303, 2045, 2048, 2018, HallOfFameHandler, 1302},
     {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
-    {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler},
+    {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
     {1600, 0, 0, 0, 0, 2018, StartScreenHandler},
     {1700, 0, 0, 0, 0, 0, IntroHandler},
-    {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler},
+    {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
 
 void Load() {

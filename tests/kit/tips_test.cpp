@@ -166,7 +166,8 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
     for (const auto& k : keys) {
         bar->SetValue(k.start);
         runtime::Event e = KeyEvent(k.key);
-        EXPECT_FALSE(screens::TipsHandler(e));  // keys go on to the form manager
+        // The scrolling keys are the tips' own; the others go on to the focus ring.
+        EXPECT_EQ(screens::TipsHandler(e), k.key != 'x');
         EXPECT_EQ(bar->GetValue(), k.expected) << k.start << " key " << k.key;
         EXPECT_EQ(view->GetOffset(), static_cast<double>(step * k.expected));
     }
