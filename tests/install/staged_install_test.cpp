@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file below dir with its bytes.
-std::map<std::string, std::string> Contents(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-        files[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : "/";
-    return files;
-}
-
 // Read-only for everyone, root included (the immutable flag where the file system has
 // it): what a system-wide installation is to a player.
 void SetReadOnly(const std::string& dir, bool on) {
@@ -109,7 +101,7 @@ TEST_F(StagedInstall, TheInstalledGameIsLeftMidGameAndContinued) {
     const std::string home = stage + "/home";
     const std::string player = home + "/.local/share/quillomar";
     SetReadOnly(data, true);
-    std::map<std::string, std::string> before = Contents(stage + "/usr");
+    std::map<std::string, std::string> before = FolderContents(stage + "/usr");
 
     const std::string toMenu = "seed 4\nwait 5000\ntap 120 200\nwait 1500\n";
     ProgramRun first;
@@ -139,7 +131,7 @@ TEST_F(StagedInstall, TheInstalledGameIsLeftMidGameAndContinued) {
         for (int x = 0; x < 120; ++x)
             ASSERT_EQ(left.At(x, y), continued.At(x, y)) << "the same sheet, at " << x << "," << y;
 
-    EXPECT_EQ(Contents(stage + "/usr"), before) << "nothing was written into the installation";
+    EXPECT_EQ(FolderContents(stage + "/usr"), before) << "nothing was written into the installation";
     EXPECT_TRUE(first.errorOutput.empty()) << first.errorOutput;
 }
 

@@ -52,6 +52,13 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : "/";
+    return files;
+}
+
 ProgramRun::~ProgramRun() {
     if (folder.empty() || keep || std::getenv("QUILLOMAR_KEEP_RUNS")) return;
     if (testing::Test::HasFailure()) return;

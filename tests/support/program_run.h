@@ -26,6 +26,7 @@
 // The folder is removed when the run goes out of scope in a passing test.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,3 +97,7 @@ private:
 
 // Reads a whole file; empty when missing.
 std::string ReadFileBytes(const std::string& path);
+
+// Every path below dir with its bytes ("/" for a folder): to show that a run changed
+// nothing there.
+std::map<std::string, std::string> FolderContents(const std::string& dir);

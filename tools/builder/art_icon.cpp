@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "builder.h"
@@ -86,9 +88,15 @@ bool WritePngIcon(const std::string& path, int size) {
     return ok;
 }
 
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
 bool WriteSvgIcon(const std::string& path) {
     constexpr double Size = 256;
-    cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), Size, Size);
+    std::string svg;
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(AppendToString, &svg, Size, Size);
     cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     DrawIcon(cr, Size);
@@ -96,6 +104,12 @@ bool WriteSvgIcon(const std::string& path) {
     cairo_surface_finish(surface);
     bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
+    // cairo names the page's group after a count of every surface the process made;
+    // one name keeps the file the same on every run.
+    svg = std::regex_replace(svg, std::regex("id=\"surface[0-9]+\""), "id=\"icon\"");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << svg;
+    ok = ok && out.good();
     if (!ok) Error("cannot write %s", path.c_str());
     return ok;
 }
