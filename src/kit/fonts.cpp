@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kit/kit.h"
+#include "platform/files.h"
 
 namespace kit {
 namespace {
@@ -96,6 +97,8 @@ TTF_Font* GetFont(int pixelSize, int style) {
 bool ReadFontData(const char* path, uint8_t** data, size_t* size) {
     *data = nullptr;
     *size = 0;
+    // gzopen would wait for a FIFO's writer for ever.
+    if (!platform::IsRegularFile(path)) return false;
     gzFile file = gzopen(path, "rb");
     if (file == nullptr) return false;
     uint8_t lengthBytes[4];
@@ -128,9 +131,13 @@ bool LoadFontFile(const char* path) {
         std::fprintf(stderr, "cannot read the font file %s\n", path);
         return false;
     }
-    // Kept for the life of the process: the opened faces read from it.
+    // Kept while it is the loaded font: the opened faces read from it. Registering
+    // its successor drops those faces, so the one before can go then.
+    static uint8_t* loaded = nullptr;
     RegisterFont(DefaultFontName, data, size);
     SetDefaultFontName(DefaultFontName);
+    std::free(loaded);
+    loaded = data;
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/simulation.h"
 #include "persist/prefs.h"
+#include "platform/random.h"
 #include "support/program_run.h"
 
 namespace {
@@ -207,6 +209,47 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
     // Each computer turn ends with its own Next; every roll is stopped.
     EXPECT_EQ(Count(events, "select 1008"), 60);
     EXPECT_EQ(Count(events, "select 1006"), Count(events, "select 1007"));
+}
+
+// The simulated games are the table's games: from the same seed, two computer seats
+// on the table enter the same scores as PlayComputerGame gives.
+TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
+    ToSetup();
+    const char* names[2] = {"Robo", "Mech"};
+    for (int s = 0; s < 2; ++s) {
+        Tap(setup[1206 + 2 * s], 300);
+        Name(s, names[s]);
+    }
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    int16_t table[2][15];
+    for (auto& sheet : table) std::fill(sheet, sheet + 15, int16_t(-1));
+    for (const std::string& line : run.TraceEvents("score")) {
+        unsigned seat = 0, id = 0;
+        int score = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "score %u %u %d", &seat, &id, &score), 3) << line;
+        ASSERT_LT(seat, 2u);
+        table[seat][id - 1010] = int16_t(score);
+    }
+    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+
+    // The program seeds once; the seats of a first start take their resting dice from it
+    // before the setup draws those of the new game.
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame simulated;
+    game::PlayComputerGame(2, simulated);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
+                  std::vector<int16_t>(table[s], table[s] + 15))
+            << "seat " << s;
+    }
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {

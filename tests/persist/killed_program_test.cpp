@@ -17,14 +17,6 @@
 
 namespace {
 
-// The program keeps its records for its whole life and frees them only by ending, so a
-// sanitizer build is not asked to report them as leaks.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -56,7 +48,6 @@ std::string OldPrefs() {
 
 TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
     run.userFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
     auto start = std::chrono::steady_clock::now();
@@ -108,14 +99,11 @@ TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
 // on the old files and later write them over this save.
 TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\n";
     run.Prepare();
     const std::string report = run.folder + "/renames";
     const char* options = std::getenv("ASAN_OPTIONS");
     std::string asan = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    for (auto& [name, value] : run.environment)
-        if (name == "ASAN_OPTIONS") asan = value + ":";
     run.environment.push_back({"ASAN_OPTIONS", asan + "verify_asan_link_order=0"});
     run.environment.push_back({"LD_PRELOAD", QUILLOMAR_RENAME_PROBE});
     run.environment.push_back({"QUILLOMAR_PROBE_LOCK", run.deviceRoot + "/Vantrel_Quillomar.lock"});
@@ -130,7 +118,6 @@ TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
 // of other names, and other kinds of file, stay.
 TEST(KilledProgram, UnfinishedSavesAreRemovedAtTheNextStart) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = "seed 3\nwait 3000\n";
     run.userFiles = {{"prefs.Ab12Cd", "x"},    {"prefsUns.x9Y8z7", "y"},
                         {"prefs.toolong7", "z"},  {"prefs.short", "z"},
@@ -141,13 +128,15 @@ TEST(KilledProgram, UnfinishedSavesAreRemovedAtTheNextStart) {
     ASSERT_EQ(symlink("prefs", (run.userDir + "/prefs.Link12").c_str()), 0);
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_FALSE(run.HasFile("prefs.Ab12Cd"));
-    EXPECT_FALSE(run.HasFile("prefsUns.x9Y8z7"));
+    auto there = [&run](const std::string& name) {
+        struct stat info;
+        return lstat((run.userDir + "/" + name).c_str(), &info) == 0;
+    };
+    EXPECT_FALSE(there("prefs.Ab12Cd"));
+    EXPECT_FALSE(there("prefsUns.x9Y8z7"));
     for (const char* kept : {"prefs.toolong7", "prefs.short", "prefsUns-Ab12Cd", "tips.Ab12Cd",
-                             "prefs.Folder"})
-        EXPECT_TRUE(run.HasFile(kept)) << kept;
-    struct stat link;
-    EXPECT_EQ(lstat((run.userDir + "/prefs.Link12").c_str(), &link), 0);
+                             "prefs.Folder", "prefs.Link12"})
+        EXPECT_TRUE(there(kept)) << kept;
     EXPECT_NE(run.errorOutput.find("removed " + run.userDir +
                                    "/prefs.Ab12Cd, left by a save that was interrupted\n"),
               std::string::npos)

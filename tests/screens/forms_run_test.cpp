@@ -17,14 +17,6 @@ namespace {
 const char* ToMenu = "seed 5\nwait 4000\ntap 120 200\nwait 600\n";
 const char* End = "wait 3000\nshot never.png\n";
 
-// The program keeps its records for its whole life and frees them only by ending, so a
-// sanitizer build is not asked to report them as leaks.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 int64_t TicksOf(const std::string& line) {
     return std::atoll(line.c_str());
 }
@@ -73,7 +65,6 @@ std::vector<int> Range(int from, int to) {
 // Counts, refused steps, the toggles, the empty-name alert and the seats Start makes.
 TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu) + "tap 120 103\nwait 1000\nshot open.png\n";
     s += "tap 40 65\nwait 800\n";                           // Fewer: 1
     s += "tap 40 65\nwait 900\n";                           // Fewer at 1: refused
@@ -85,11 +76,10 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     s += "tap 200 65\nwait 800\n";                          // 4: seat 4 back as a person
     // The upper part of Enter selects Start, which refuses the empty names.
     s += "tap 228 276\nwait 800\nshot alert.png\ntap 37 309\nwait 500\n";
-    // Names: "a", "b", "c" and a single space; the first box has the focus.
+    // Names "a" and "b" typed; the first box has the focus. Seats 3 and 4 were named when
+    // they were handed to the computer, and seat 4 keeps its name as a person again.
     s += "tap 38 276\nwait 200\n";
     s += "tap 100 129\nwait 200\ntap 112 293\nwait 200\n";
-    s += "tap 100 158\nwait 200\ntap 83 293\nwait 200\n";
-    s += "tap 100 187\nwait 200\ntap 120 311\nwait 200\n";
     s += "shot named.png\ntap 174 217\nwait 1500\n";  // Start
     s += "tap 211 311\nwait 1000\ntap 120 283\n";     // the table's Menu, then Exit
     s += End;
@@ -133,7 +123,7 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     EXPECT_GE(Find(run, "alert 1100", refused), refused);
 
     persist::SavedGame g = Decode(run.File("prefsUns"));
-    const char* names[4] = {"a", "b", "c", " "};
+    const char* names[4] = {"a", "b", "Robo 3", "Robo 4"};
     const uint8_t computer[4] = {0, 0, 1, 0};
     for (int seat = 0; seat < 4; ++seat) {
         EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;
@@ -164,7 +154,6 @@ std::string FullHallOfFame() {
 
 TEST(HallOfFameRun, EraseOnlyAfterYes) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.userFiles = {{"prefsUns", FullHallOfFame()}};
     std::string s = std::string(ToMenu) + "tap 120 175\nwait 800\nshot full.png\n";
     s += "tap 172 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
@@ -204,7 +193,6 @@ TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
 
 TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu);
     s += "tap 120 211\nwait 500\ntap 100 100\nwait 800\n";  // in and out at once
     s += "tap 120 211\nwait 2500\nshot picture.png\ntap 100 100\nwait 800\n";
@@ -229,7 +217,6 @@ TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
 
 TEST(HelpMenuRun, TipsOpenOverTheMenuAndGiveItBack) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu) + "tap 120 247\nwait 800\nshot help.png\n";
     s += "tap 120 205\nwait 1500\nshot rules.png\ntap 46 306\nwait 800\nshot after_rules.png\n";
     s += "tap 120 243\nwait 1500\ntap 46 306\nwait 800\nshot after_howto.png\n";
