@@ -157,6 +157,11 @@ int LargestStep(const std::vector<int16_t>& s, size_t stride = 1) {
 }
 
 TEST(RecordedMenu, MusicUnderFullLoadHasNoGapAndNoStep) {
+    // A minute with every core busy is not for every test run on a shared machine.
+    const char* wanted = std::getenv("QUILLOMAR_SOUND_SERVER_TEST");
+    if (!wanted || std::string(wanted) != "1")
+        GTEST_SKIP() << "a minute with every core busy: run with QUILLOMAR_SOUND_SERVER_TEST=1 "
+                        "(scripts/test.sh does)";
     if (!OnPath("pulseaudio") || !OnPath("parec") || !OnPath("pactl"))
         GTEST_SKIP() << "no PulseAudio here (Debian: pulseaudio and pulseaudio-utils); the "
                         "recording was not made";
