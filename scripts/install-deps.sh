@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox
   pulseaudio pulseaudio-utils
+  desktop-file-utils appstream man-db lintian dpkg-dev
+  clang libclang-rt-dev
 )
 
 missing=()
