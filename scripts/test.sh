@@ -15,3 +15,5 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
 bash scripts/tsan.sh
+# A short pass of every fuzz harness, side by side.
+bash scripts/fuzz.sh 20
