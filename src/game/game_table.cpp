@@ -12,6 +12,7 @@
 #include "game/table_timing.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "persist/stats.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
@@ -315,7 +316,12 @@ void OnStop() {
     p.rollsMade = static_cast<int16_t>(p.rollsMade + 1);
     p.rollsLeft = static_cast<int16_t>(p.rollsLeft - 1);
     DrawRollsLeft();
+    bool thrown[DiceCount];
+    for (int i = 0; i < DiceCount; ++i) thrown[i] = IsDieRolling(static_cast<int16_t>(i));
     StopRolling();
+    for (int i = 0; i < DiceCount; ++i) {
+        if (thrown[i]) persist::CountLanding(CurrentPlayer, GetDieValue(static_cast<int16_t>(i)));
+    }
     if (p.rollsLeft < 1) {
         screen::HideFormButton(StopButton);
     } else {
@@ -534,6 +540,10 @@ void PassTurn() {
     if (complete) {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+        persist::CountFinishedGame(CurrentPlayer, PlayerTotal(CurrentPlayer),
+                                   UpperTotals(CurrentPlayer).bonus != 0,
+                                   ending.scores[General - FirstCombination] > 0);
+        persist::SaveStatistics();
     }
     SetScorePreview(false);
     screen::HideFormButton(NextButton);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "game/simulation.h"
+#include "game/combinations.h"
 #include "persist/prefs.h"
+#include "persist/stats.h"
 #include "platform/random.h"
 #include "support/program_run.h"
 
@@ -249,6 +251,101 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
         EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
                   std::vector<int16_t>(table[s], table[s] + 15))
             << "seat " << s;
+    }
+}
+
+// Two games by two names, then the statistics screen: its counts are those of the
+// trace's scores, and the file "stats" beside "prefs" holds them for the next start.
+TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    ToSetup();
+    const char* names[2] = {"Robo", "Mech"};
+    for (int s = 0; s < 2; ++s) {
+        Tap(setup[1206 + 2 * s], 300);
+        Name(s, names[s]);
+    }
+    Line("shot setup_first.png");
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot fame_first.png");
+    Tap(fame[1302], 1500);
+    Tap(menu[1402], 1500);
+    Line("shot setup_second.png");
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot fame_second.png");
+    Tap(fame[1304], 1500);
+    Line("shot stats_list.png");
+    Line("tap 60 120");
+    Line("wait 800");
+    Line("shot stats_first_name.png");
+    Tap(stats[1902], 800);
+    Line("tap 60 139");
+    Line("wait 800");
+    Line("shot stats_second_name.png");
+    Tap(stats[1902], 800);
+    Tap(stats[1902], 1500);
+    Line("shot fame_again.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.keep = true;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> scores = run.TraceEvents("score");
+    ASSERT_EQ(scores.size(), 60u);
+    EXPECT_EQ(Count(run.TraceEvents("form"), "form 1900 enter"), 1);
+
+    // Each seat's sheets from the trace: 30 scores a game.
+    int16_t sheets[2][2][15];
+    for (size_t n = 0; n < scores.size(); ++n) {
+        unsigned seat = 0, id = 0;
+        int score = 0;
+        ASSERT_EQ(std::sscanf(scores[n].c_str(), "score %u %u %d", &seat, &id, &score), 3);
+        ASSERT_LT(seat, 2u);
+        sheets[n / 30][seat][id - 1010] = int16_t(score);
+    }
+    // The faces the dice showed: the simulated games from the same seed are these games.
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame played[2];
+    for (game::SimulatedGame& g : played) game::PlayComputerGame(2, g);
+
+    persist::StatisticsRecord record;
+    persist::Repairs repairs;
+    std::string bytes = ReadFileBytes(run.userDir + "/stats");
+    persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), record,
+                              &repairs);
+    EXPECT_TRUE(repairs.empty());
+    ASSERT_EQ(record.count, 2);
+    for (int seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(names[seat]);
+        // The last seat to finish was seen last: Mech, then Robo.
+        const persist::NameStatistics& s = record.names[1 - seat];
+        EXPECT_STREQ(s.name, names[seat]);
+        EXPECT_EQ(s.computer, 1);
+        EXPECT_EQ(s.games, 2u);
+        int totals[2], bonus = 0, generals = 0;
+        for (int g = 0; g < 2; ++g) {
+            totals[g] = game::PlayerTotalOf(sheets[g][seat]);
+            EXPECT_EQ(totals[g], played[g].sheets[seat].total);
+            bonus += game::UpperTotalsOf(sheets[g][seat]).bonus != 0;
+            generals += sheets[g][seat][14] > 0;
+        }
+        EXPECT_EQ(s.best, std::max(totals[0], totals[1]));
+        EXPECT_EQ(s.totalSum, uint32_t(totals[0] + totals[1]));
+        EXPECT_EQ(s.recent[0], totals[1]);
+        EXPECT_EQ(s.recent[1], totals[0]);
+        EXPECT_EQ(s.bonusGames, uint32_t(bonus));
+        EXPECT_EQ(s.generalGames, uint32_t(generals));
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(s.faces[f], played[0].sheets[seat].faces[f] + played[1].sheets[seat].faces[f]);
     }
 }
 
