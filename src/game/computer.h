@@ -33,4 +33,11 @@ uint32_t ComputerPressesRefused();
 // The last press time is kept in memory only; a program start clears it.
 void ResetComputerPressTime();
 
+// A tap on the dice or Space while a computer seat plays: the rest of its turn runs
+// without its waits, pointer, presses and animations, with the same results.
+void HurryComputerTurn();
+bool ComputerTurnHurried();
+// The next seat plays normally again.
+void EndComputerHurry();
+
 }  // namespace game

@@ -41,6 +41,8 @@ constexpr uint16_t ButtonColumnHeight = 221;
 constexpr int16_t SlideStripX = 122;
 constexpr uint16_t SlideStripWidth = 70;
 constexpr uint32_t SlideStepMs = 1000 / 50;
+// Where the dice stand: a tap there hurries a computer's turn.
+constexpr runtime::Rect DiceArea = {SlideStripX, 0, 63, 234};
 
 constexpr uint16_t PlayButtons[4] = {RollButton, StopButton, UndoButton, NextButton};
 
@@ -84,6 +86,7 @@ bool IsCombination(uint16_t id) {
 }
 
 void OnFormEnter() {
+    EndComputerHurry();
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
@@ -211,8 +214,11 @@ bool OnKey(const runtime::Event& e) {
         LeaveForMenu();
         return true;
     }
-    // The computer's turn takes no keys but the way to the menu.
-    if (Current().computer) return true;
+    // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
+    if (Current().computer) {
+        if (key == SDLK_SPACE) HurryComputerTurn();
+        return true;
+    }
     if (key >= '1' && key <= '5') {
         const uint16_t die = static_cast<uint16_t>(FirstDieObject + (key - '1'));
         if (Usable(die)) SlideDie(die, ThrowFlags[die - FirstDieObject] ? 0 : 1);
@@ -260,7 +266,10 @@ void SaveProgressNow() {
 
 bool OnPenDown(const runtime::Event& e) {
     bool computer = Current().computer != 0;
-    if (e.y < BottomStripY && computer) return true;
+    if (e.y < BottomStripY && computer) {
+        if (runtime::PointInRect(e.x, e.y, DiceArea)) HurryComputerTurn();
+        return true;
+    }
     bool redrew = false;
     if (e.y < BottomStripY && ViewedPlayer != CurrentPlayer) {
         while (ViewedPlayer != CurrentPlayer) {
@@ -318,7 +327,11 @@ void OnStop() {
     DrawRollsLeft();
     bool thrown[DiceCount];
     for (int i = 0; i < DiceCount; ++i) thrown[i] = IsDieRolling(static_cast<int16_t>(i));
-    StopRolling();
+    if (p.computer && ComputerTurnHurried()) {
+        StopRollingAtOnce();
+    } else {
+        StopRolling();
+    }
     for (int i = 0; i < DiceCount; ++i) {
         if (thrown[i]) persist::CountLanding(CurrentPlayer, GetDieValue(static_cast<int16_t>(i)));
     }
@@ -450,6 +463,14 @@ void SlideDie(uint16_t id, uint8_t throwFlag) {
     runtime::Form* form = runtime::GetActiveForm();
     if (!form) return;
     runtime::Rect bounds = runtime::GetObjectBoundsById(form, id);
+    if (bounds.x != target && Current().computer && ComputerTurnHurried()) {
+        // Hurried: the die stands where it goes at once.
+        EraseDie(position);
+        bounds.x = target;
+        runtime::SetObjectBoundsById(form, id, bounds);
+        DrawDie(position);
+        return;
+    }
     if (bounds.x != target) audio::PlaySound(86);
     uint32_t lastStep = runtime::Ticks();
     while (bounds.x != target) {
@@ -546,6 +567,7 @@ void PassTurn() {
         persist::SaveStatistics();
     }
     SetScorePreview(false);
+    EndComputerHurry();
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);

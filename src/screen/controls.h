@@ -23,6 +23,9 @@ constexpr int SkinVerticalBar = 3;
 constexpr int SkinHelp = 8;
 constexpr int SkinHelpPressed = 9;
 
+// The skin the game starts with: no decoration but the help button of the forms that
+// have a help id.
+inline constexpr Skin StartupSkin = {{0, 0, 0, 0, 0, 0, 0, 0, 2026, 2027}};
 inline constexpr Skin AlertSkin = {{2036, 2035, 0, 2030, 2031, 2032, 2033, 2034, 2037, 2038}};
 
 void SetSkin(const Skin& skin);
@@ -45,6 +48,9 @@ constexpr uint16_t TrackCancelled = 2;
 constexpr uint16_t TrackSelected = 6;
 
 // Plays the click and queues EvControlSelect for the control.
+// The control-selected event of a control, as SelectControl queues it, with its click
+// sound and trace line; for a caller that hands it on itself.
+runtime::Event SelectEvent(runtime::ControlRecord* control);
 void SelectControl(runtime::ControlRecord* control);
 
 uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId, uint16_t pressedId);
