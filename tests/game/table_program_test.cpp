@@ -263,7 +263,11 @@ TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
     const char* names[2] = {"Robo", "Mech"};
     for (int s = 0; s < 2; ++s) {
         Tap(setup[1206 + 2 * s], 300);
-        Name(s, names[s]);
+        // A computer seat comes with a name of its own: ours replaces it.
+        Tap(setup[1230 + s], 300);
+        for (int k = 0; k < 7; ++k) Line("key backspace");
+        Line("type " + std::string(names[s]));
+        Line("wait 300");
     }
     Line("shot setup_first.png");
     Tap(setup[1201], 3000);
