@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -351,6 +352,60 @@ TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
         for (int f = 0; f < 6; ++f)
             EXPECT_EQ(s.faces[f], played[0].sheets[seat].faces[f] + played[1].sheets[seat].faces[f]);
     }
+}
+
+// Erasing the hall of fame keeps the statistics; their own Erase asks first.
+TEST_F(TableProgram, StatisticsHaveTheirOwnErase) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    persist::StatisticsRecord two{};
+    for (int i = 0; i < 2; ++i) {
+        persist::NameStatistics& s = two.names[i];
+        std::strcpy(s.name, i ? "Bob" : "Ann");
+        s.games = 1;
+        s.best = s.totalSum = s.recent[0] = uint16_t(200 + i);
+        s.faces[2] = 40;
+    }
+    two.count = 2;
+    std::vector<uint8_t> bytes = persist::EncodeStatistics(two);
+
+    Line("seed 5");
+    Line("wait 5000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Tap(menu[1404], 1500);
+    Tap(fame[1303], 800);
+    Line("tap 38 309");  // YES: the hall of fame is erased
+    Line("wait 800");
+    Tap(fame[1304], 1500);
+    Line("shot kept.png");
+    Tap(stats[1904], 800);
+    Line("tap 88 309");  // CANCEL
+    Line("wait 800");
+    Line("shot still.png");
+    Tap(stats[1904], 800);
+    Line("tap 38 309");  // YES
+    Line("wait 800");
+    Line("shot erased.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"stats", std::string(bytes.begin(), bytes.end())});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceLines("alert").size(), 3u);
+    Picture kept, still, erased;
+    ASSERT_TRUE(kept.Load(run.PicturePath("kept.png")));
+    ASSERT_TRUE(still.Load(run.PicturePath("still.png")));
+    ASSERT_TRUE(erased.Load(run.PicturePath("erased.png")));
+    const Box& card = stats[1901];
+    EXPECT_TRUE(kept.SameArea(still, card.x, card.y, card.w, card.h));
+    EXPECT_FALSE(kept.SameArea(erased, card.x, card.y, card.w, card.h));
+    std::string after = ReadFileBytes(run.userDir + "/stats");
+    persist::StatisticsRecord left;
+    persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(after.data()), after.size(), left);
+    EXPECT_EQ(after.size(), persist::StatisticsHeaderSize);
+    EXPECT_EQ(left.count, 0);
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {
