@@ -258,10 +258,11 @@ bool OnKey(const runtime::Event& e) {
 }
 
 // The table's state as leaving it would save it, written now: a game killed after
-// a score comes back with that score on the sheet.
+// a score comes back with that score on the sheet (and the faces counted so far).
 void SaveProgressNow() {
     OnFormExit();
     persist::SaveProgress(GameTableForm);
+    persist::SaveStatistics();
 }
 
 bool OnPenDown(const runtime::Event& e) {

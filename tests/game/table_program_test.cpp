@@ -214,6 +214,24 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
     EXPECT_EQ(Count(events, "select 1006"), Count(events, "select 1007"));
 }
 
+// The sheets of two seats from the trace's scores, game after game (30 scores a game).
+template <size_t Games>
+bool SheetsOfTrace(const ProgramRun& run, int16_t (&sheets)[Games][2][15]) {
+    for (auto& game : sheets)
+        for (auto& sheet : game) std::fill(sheet, sheet + 15, int16_t(-1));
+    std::vector<std::string> scores = run.TraceEvents("score");
+    if (scores.size() != Games * 30) return false;
+    for (size_t n = 0; n < scores.size(); ++n) {
+        unsigned seat = 0, id = 0;
+        int score = 0;
+        if (std::sscanf(scores[n].c_str(), "score %u %u %d", &seat, &id, &score) != 3 || seat > 1 ||
+            id < 1010 || id > 1024)
+            return false;
+        sheets[n / 30][seat][id - 1010] = int16_t(score);
+    }
+    return true;
+}
+
 // The simulated games are the table's games: from the same seed, two computer seats
 // on the table enter the same scores as PlayComputerGame gives.
 TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
@@ -231,16 +249,9 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    int16_t table[2][15];
-    for (auto& sheet : table) std::fill(sheet, sheet + 15, int16_t(-1));
-    for (const std::string& line : run.TraceEvents("score")) {
-        unsigned seat = 0, id = 0;
-        int score = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "score %u %u %d", &seat, &id, &score), 3) << line;
-        ASSERT_LT(seat, 2u);
-        table[seat][id - 1010] = int16_t(score);
-    }
     ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+    int16_t table[1][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, table));
 
     // The program seeds once; the seats of a first start take their resting dice from it
     // before the setup draws those of the new game.
@@ -250,7 +261,7 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     game::PlayComputerGame(2, simulated);
     for (int s = 0; s < 2; ++s) {
         EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
-                  std::vector<int16_t>(table[s], table[s] + 15))
+                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
             << "seat " << s;
     }
 }
@@ -307,15 +318,8 @@ TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
     ASSERT_EQ(scores.size(), 60u);
     EXPECT_EQ(Count(run.TraceEvents("form"), "form 1900 enter"), 1);
 
-    // Each seat's sheets from the trace: 30 scores a game.
     int16_t sheets[2][2][15];
-    for (size_t n = 0; n < scores.size(); ++n) {
-        unsigned seat = 0, id = 0;
-        int score = 0;
-        ASSERT_EQ(std::sscanf(scores[n].c_str(), "score %u %u %d", &seat, &id, &score), 3);
-        ASSERT_LT(seat, 2u);
-        sheets[n / 30][seat][id - 1010] = int16_t(score);
-    }
+    ASSERT_TRUE(SheetsOfTrace(run, sheets));
     // The faces the dice showed: the simulated games from the same seed are these games.
     platform::SeedRandom(5);
     for (int i = 0; i < 20; ++i) platform::Random();
