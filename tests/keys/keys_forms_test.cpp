@@ -24,6 +24,15 @@ std::string ShotsAfter(const std::vector<std::string>& keys, const std::string& 
     return script;
 }
 
+// A case's name as a test name: spaces become underscores.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == ' ') ch = '_';
+    return name;
+}
+
 std::string LastEntered(const ProgramRun& run) {
     std::string entered;
     for (const std::string& line : run.TraceEvents("form"))
@@ -105,12 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "key up\nkey up\nkey up\nkey up\nkey return\nwait 1500\n",
                   {"down", "down", "down", "down"},
                   {Rules, HowTo, HelpBack, Rules}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+    CaseName<OrderCase>);
 
 // Return or Space on the ring presses that button as a tap: the click and the select.
 TEST(FormKeys, ReturnAndSpacePressTheButtonWithTheRing) {
@@ -194,12 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"select 1404", "select 1303", "select 9002"},
                    "form 9000 enter",
                    "form 9000 exit"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+    CaseName<EscapeCase>);
 
 // The alert's ring starts on nothing: Return answers its default, the arrows move the ring.
 TEST(FormKeys, AlertAnswersByKeys) {
