@@ -74,6 +74,7 @@ TEST_F(Streamer, SilenceWhileIdleThenTheWholeFileInOrder) {
     auto samples = audiotest::Pattern(5000, 1000, 3000);
     audio::PostStreamRequest(File("tone", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
     EXPECT_FALSE(stereoMismatch);
 }
@@ -88,6 +89,7 @@ TEST_F(Streamer, RequestsDuringAFileWaitAndOnlyTheLastPlays) {
     audio::PostStreamRequest(a.c_str());
     audio::PostStreamRequest(b.c_str());
     PullUntil([&] { return heard.size() >= longOne.size() + last.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     std::vector<int16_t> expected = longOne;
     expected.insert(expected.end(), last.begin(), last.end());
     EXPECT_EQ(heard, expected);
@@ -102,6 +104,7 @@ TEST_F(Streamer, MissingFileIsDroppedAndTooLongPathIgnored) {
     auto samples = audiotest::Pattern(2048, 3000, 2000);  // exactly two buffers
     audio::PostStreamRequest(File("click", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
 }
 
@@ -115,6 +118,7 @@ TEST_F(Streamer, AFileThatCannotBeReadDoesNotStopLaterSounds) {
     auto samples = audiotest::Pattern(3000, 4000, 2000);
     audio::PostStreamRequest(File("after", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
 }
 
