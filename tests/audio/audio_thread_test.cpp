@@ -50,8 +50,9 @@ TEST(AudioThread, NeverAllocatesWhileItPlaysTheStreamAndFeedsTheTap) {
         ASSERT_EQ(WaveOutPrepareHeader(device, &headers[i]), WaveOk);
         ASSERT_EQ(WaveOutWrite(device, &headers[i]), WaveOk);
     }
+    // Sixteen buffers take 1.5 s to play; a loaded machine may take longer.
     int played = 0;
-    for (int pass = 0; pass < 200 && played < 16; ++pass) {
+    for (int pass = 0; pass < 3000 && played < 16; ++pass) {
         for (WaveHeader& h : headers) {
             if (h.flags.load() & WaveHeaderDone) {
                 ++played;
@@ -71,7 +72,8 @@ TEST(AudioThread, NeverAllocatesWhileItPlaysTheStreamAndFeedsTheTap) {
 
     ASSERT_TRUE(audioThreadSeen.load()) << "the mixer never ran";
     EXPECT_GE(played, 16);
-    EXPECT_EQ(alloccount::Counted(), 0) << "the audio thread allocated";
+    EXPECT_EQ(alloccount::Counted(), 0) << "the audio thread allocated, " << played
+                                        << " buffers played";
 }
 
 }  // namespace
