@@ -79,6 +79,7 @@ bool IsFormId(uint16_t id) {
         case 1500:
         case 1600:
         case 1800:
+        case 1900:
             return true;
         default:
             return false;
