@@ -204,6 +204,7 @@ void Delay(uint32_t ms) {
 
 void DiscardQueuedEvents() {
     stopSeen = false;
+    platform::ClearStopRequest();
     SDL_Event raw;
     while (SDL_PollEvent(&raw) == 1) {
         if (raw.type == ProgramEventType) std::free(raw.user.data1);

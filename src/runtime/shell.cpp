@@ -169,6 +169,8 @@ void OpenDriver() {
 }
 
 void Shutdown() {
+    // Whatever asked the program to stop cut every wait short; this one is slept in full.
+    platform::BeginOrderlyEnd();
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
