@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/device_manager.h"
 #include "platform/display.h"
+#include "platform/display_loss.h"
 #include "platform/exe_path.h"
 #include "platform/file_time.h"
 #include "platform/game_keys.h"
@@ -104,6 +105,18 @@ struct ShellState {
 
 ShellState shell;
 
+// What the game holds that losing the display must save: nothing before the preferences
+// are read (saving then would write defaults over the player's files), nothing again
+// once the orderly end has saved.
+enum class Unsaved { NothingYet, Game, Saved };
+Unsaved unsaved = Unsaved::NothingYet;
+
+void SaveOnDisplayLoss() {
+    if (unsaved != Unsaved::Game) return;
+    unsaved = Unsaved::Saved;
+    persist::SaveOnExit();
+}
+
 bool sdlStarted = false;
 
 // Ends the process at once: no destructors of other modules run, only SDL is shut
@@ -179,6 +192,7 @@ void Shutdown() {
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
+    unsaved = Unsaved::Saved;
     persist::SaveOnExit();
     // The display surface belongs to SDL, which frees it when it shuts down at exit.
     ScreenSurface = nullptr;
@@ -247,6 +261,7 @@ int StartApplication() {
     WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
     persist::LoadPreferences();
     persist::LoadSavedGame();
+    unsaved = Unsaved::Game;
     // The preferences are range-checked when read; a speed of 0 can only come from
     // memory gone wrong, and would divide by zero.
     int speed =
@@ -350,6 +365,7 @@ int RunApplication() {
         std::fprintf(stderr, "%s\n", SDL_GetError());
         Exit(2);
     }
+    platform::WatchDisplayLoss(SaveOnDisplayLoss);
     // The SDL window is always ours; its handle for the driver is our process id.
     shell.windowFound = true;
     shell.windowHandle = static_cast<uint32_t>(getpid());
