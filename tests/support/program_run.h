@@ -19,10 +19,12 @@
 // names the install directory), installFiles (name -> bytes, written over the copy),
 // removeFiles (deleted from the copy), environment (extra NAME, value pairs). Prepare()
 // makes the folders without running, for tests that place things first. A run with
-// scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM.
+// scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM (or
+// terminateSignal). duringRun acts on the program's world while it runs.
 // The folder is removed when the run goes out of scope in a passing test.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +41,11 @@ struct ProgramRun {
     int timeoutSeconds = 300;
     bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
-    int terminateAfterMs = 0;  // > 0: SIGTERM after that much real time
+    int terminateAfterMs = 0;  // > 0: terminateSignal after that much real time
+    int terminateSignal = 15;  // SIGTERM
+    // > 0: duringRun is called once after that much real time, while the program runs.
+    int duringRunAfterMs = 0;
+    std::function<void()> duringRun;
 
     // Where things are (set by Prepare).
     std::string folder;
