@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/trace.h"
 #include "runtime/forms.h"
 
 namespace runtime {
@@ -66,6 +67,7 @@ void Translate(const SDL_Event& raw, Event& event) {
             break;
         case SDL_QUIT:
             event.kind = EvAppStop;
+            if (!stopSeen) platform::TraceLine("stop");
             stopSeen = true;
             break;
         case ProgramEventType: {
