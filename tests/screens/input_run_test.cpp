@@ -86,6 +86,22 @@ TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
     ExpectOrderlyEnd(run);
 }
 
+// Keys of the on-screen keyboard tapped quicker than one reading (a touchpad's tap, a
+// quick click: press and release within one event fetch) still type.
+TEST(HeldPressRun, QuickTapsOnTheKeyboardType) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = std::string(ToMenu) +
+                 "tap 120 103\nwait 1000\ntap 40 65\nwait 800\n"  // one seat
+                 "down 38 276\nup\nwait 200\ndown 112 293\nwait 4\nup\nwait 200\n"  // "ab"
+                 "tap 174 217\nwait 1500\n";                         // Start
+    ASSERT_TRUE(run.Start());
+    ExpectOrderlyEnd(run);
+    persist::SavedGame g = SavedGame(run);
+    EXPECT_EQ(g.gameInProgress, 1);
+    EXPECT_STREQ(g.seats[0].name, "ab");
+}
+
 struct StopCase {
     const char* name;
     std::string script;   // ends holding the pen, or waiting
