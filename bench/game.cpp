@@ -15,6 +15,7 @@
 #include "game/computer.h"
 #include "game/dice.h"
 #include "game/game_table.h"
+#include "game/simulation.h"
 #include "game/table_state.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
@@ -58,6 +59,18 @@ void BM_AnalyseLine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AnalyseLine);
+
+// Whole games of two computer seats without the table (quillomar-analyse simulate).
+void BM_SimulatedGame(benchmark::State& state) {
+    platform::SeedRandom(1);
+    game::SimulatedGame played;
+    for (auto _ : state) {
+        game::PlayComputerGame(2, played);
+        benchmark::DoNotOptimize(played.sheets[0].total);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SimulatedGame);
 
 std::string tempRoot;
 void RemoveTempRoot() {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -49,7 +50,11 @@ std::string DeviceRoot() {
     if (xdg && *xdg == '/') {
         dir = std::string(xdg) + "/quillomar";
     } else {
-        dir = "/tmp/quillomar-" + std::to_string(getuid());
+        // Formatted by hand: std::to_string would bring a GNU-unique symbol into the
+        // library, and a library holding one is never unloaded.
+        char uid[24];
+        std::snprintf(uid, sizeof uid, "%u", unsigned(getuid()));
+        dir = std::string("/tmp/quillomar-") + uid;
     }
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
     if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};

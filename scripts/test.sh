@@ -12,6 +12,6 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
 bash scripts/tsan.sh

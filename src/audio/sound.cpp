@@ -86,9 +86,8 @@ void PlaySound(int number) {
         if (slot >= 0 && slot < 6) PlaySoundEffect(SoundTable[slot]);
         return;
     }
-    char path[StreamRequestCapacity];
-    int length = std::snprintf(path, sizeof path, "%s%d", runtime::DataDir, number);
-    if (length > 0 && length < int(sizeof path)) PostStreamRequest(path);
+    std::string path = runtime::DataFilePath(number);
+    if (path.size() < size_t(StreamRequestCapacity)) PostStreamRequest(path.c_str());
 }
 
 }  // namespace audio

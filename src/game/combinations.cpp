@@ -60,15 +60,164 @@ struct MatchSum {
     int16_t sum;
 };
 
-MatchSum MatchDice(const int16_t mask[5]) {
-    int16_t dice[5];
+MatchSum MatchDice(const int16_t dice[5], const int16_t mask[5]) {
     int16_t result[5];
-    CurrentDice(dice);
     MatchSum out{MaskMatch(mask, 5, dice, result, 5), 0};
     for (int i = 0; i < 5; ++i) {
         if (result[i] == Consumed) out.sum = static_cast<int16_t>(out.sum + dice[i]);
     }
     return out;
+}
+
+int16_t FaceScoreOf(const int16_t dice[5], int16_t face) {
+    int16_t mask[5];
+    FillMask(mask, 5, face);
+    return static_cast<int16_t>(face * MatchDice(dice, mask).matched);
+}
+
+int16_t PairsScoreOf(const int16_t dice[5], int16_t pairs) {
+    int16_t mask[5];
+    FillMask(mask, 5, 0);
+    for (int16_t i = 0; i < pairs && 2 * i + 1 < 5; ++i) {
+        mask[2 * i] = static_cast<int16_t>(-9 + i);
+        mask[2 * i + 1] = static_cast<int16_t>(-9 + i);
+    }
+    MatchSum m = MatchDice(dice, mask);
+    return m.matched == 2 * pairs ? m.sum : 0;
+}
+
+int16_t KindScoreOf(const int16_t dice[5], int16_t count) {
+    int16_t mask[5];
+    FillMask(mask, 5, 0);
+    for (int16_t i = 0; i < count && i < 5; ++i) mask[i] = -9;
+    MatchSum m = MatchDice(dice, mask);
+    return m.matched == count ? m.sum : 0;
+}
+
+int16_t StraightScoreOf(const int16_t dice[5], int16_t from, int16_t to) {
+    int16_t mask[5];
+    FillMask(mask, 5, 0);
+    if (to < from) return 0;
+    for (int16_t i = 0; i <= to - from && i < 5; ++i) mask[i] = static_cast<int16_t>(from + i);
+    MatchSum m = MatchDice(dice, mask);
+    return m.matched == to - from + 1 ? m.sum : 0;
+}
+
+int16_t FullHouseScoreOf(const int16_t dice[5], int16_t first, int16_t second) {
+    int16_t mask[5];
+    FillMask(mask, 5, 0);
+    int16_t k = 0;
+    for (int16_t i = 0; i < first && k < 5; ++i) mask[k++] = -9;
+    for (int16_t i = 0; i < second && k < 5; ++i) mask[k++] = -8;
+    MatchSum m = MatchDice(dice, mask);
+    return m.matched == first + second ? m.sum : 0;
+}
+
+int16_t SumOf(const int16_t dice[5]) {
+    int16_t sum = 0;
+    for (int i = 0; i < 5; ++i) sum = static_cast<int16_t>(sum + dice[i]);
+    return sum;
+}
+
+bool AnySmallStraight(const int16_t dice[5]) {
+    return StraightScoreOf(dice, 1, 4) || StraightScoreOf(dice, 2, 5) ||
+           StraightScoreOf(dice, 3, 6);
+}
+
+bool AnyLargeStraight(const int16_t dice[5]) {
+    return StraightScoreOf(dice, 1, 5) || StraightScoreOf(dice, 2, 6);
+}
+
+int16_t ScoreOf(const int16_t dice[5], int16_t id, bool firstRoll) {
+    switch (id) {
+        case Ones:
+        case Twos:
+        case Threes:
+        case Fours:
+        case Fives:
+        case Sixes:
+            return FaceScoreOf(dice, static_cast<int16_t>(id - 1009));
+        case Pair:
+            return PairsScoreOf(dice, 1);
+        case TwoPairs:
+            return PairsScoreOf(dice, 2);
+        case ThreeOfAKind:
+            return KindScoreOf(dice, 3) != 0 ? SumOf(dice) : 0;
+        case FourOfAKind:
+            return KindScoreOf(dice, 4) != 0 ? SumOf(dice) : 0;
+        case SmallStraight:
+            if (AnySmallStraight(dice)) return firstRoll ? 35 : 30;
+            return 0;
+        case LargeStraight:
+            if (AnyLargeStraight(dice)) return firstRoll ? 45 : 40;
+            return 0;
+        case FullHouse:
+            if (FullHouseScoreOf(dice, 2, 3)) return firstRoll ? 30 : 25;
+            return 0;
+        case Chance:
+            return SumOf(dice);
+        case General:
+            if (KindScoreOf(dice, 5) == 0) return 0;
+            if (firstRoll) return 150;
+            if (!IsFace(dice[0])) return 0;
+            return static_cast<int16_t>(40 + dice[0] * 10);
+        default:
+            return 0;
+    }
+}
+
+bool AvailableOf(const int16_t dice[5], int16_t id) {
+    switch (id) {
+        case Ones:
+        case Twos:
+        case Threes:
+        case Fours:
+        case Fives:
+        case Sixes: {
+            int16_t face = static_cast<int16_t>(id - 1009);
+            return FaceScoreOf(dice, face) - 3 * face >= 0;
+        }
+        case Pair:
+            return PairsScoreOf(dice, 1) != 0;
+        case TwoPairs:
+            return PairsScoreOf(dice, 2) != 0;
+        case ThreeOfAKind:
+            return KindScoreOf(dice, 3) != 0;
+        case FourOfAKind:
+            return KindScoreOf(dice, 4) != 0;
+        case SmallStraight:
+            return AnySmallStraight(dice);
+        case LargeStraight:
+            return AnyLargeStraight(dice);
+        case FullHouse:
+            return FullHouseScoreOf(dice, 2, 3) != 0;
+        case Chance:
+            return SumOf(dice) != 0;
+        case General:
+            return KindScoreOf(dice, 5) != 0;
+        default:
+            return false;
+    }
+}
+
+constexpr int ThrowCount = 6 * 6 * 6 * 6 * 6;
+
+// Every throw of faces 1..6, by the index d1 + 6 d2 + 36 d3 + ... (faces less one).
+struct ThrowTable {
+    ThrowFacts facts[ThrowCount];
+    ThrowTable() {
+        for (int code = 0; code < ThrowCount; ++code) {
+            int16_t dice[5];
+            int c = code;
+            for (int i = 0; i < 5; ++i, c /= 6) dice[i] = static_cast<int16_t>(c % 6 + 1);
+            WorkOutThrowFacts(dice, facts[code]);
+        }
+    }
+};
+
+const ThrowTable& Throws() {
+    static const ThrowTable* table = new ThrowTable;  // lives as long as the program
+    return *table;
 }
 
 }  // namespace
@@ -117,43 +266,44 @@ int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values
     int16_t valueCount = valuesLength > 0 ? valuesLength : 0;
     if (!mask) maskCount = 0;
     if (!values) valueCount = 0;
-    // Private copies; the game's five-entry masks never need the heap.
+    // A private copy of the values; the game's five dice never need the heap. The mask
+    // itself is only read: a face entry is used once, in order, and a marker counts
+    // toward its group.
     constexpr int16_t InPlace = 16;
-    int16_t workInPlace[InPlace];
     int16_t valsInPlace[InPlace];
-    std::vector<int16_t> workHeap, valsHeap;
-    int16_t* work = workInPlace;
+    std::vector<int16_t> valsHeap;
     int16_t* vals = valsInPlace;
-    if (maskCount > InPlace) {
-        workHeap.resize(maskCount);
-        work = workHeap.data();
-    }
     if (valueCount > InPlace) {
         valsHeap.resize(valueCount);
         vals = valsHeap.data();
     }
-    std::copy(mask, mask + maskCount, work);
-    std::copy(values, values + valueCount, vals);
+    for (int16_t v = 0; v < valueCount; ++v) vals[v] = values[v];
     int16_t matched = 0;
 
+    int16_t groups[MarkerCount] = {};
     for (int16_t m = 0; m < maskCount; ++m) {
-        if (!IsFace(work[m])) continue;
+        int16_t want = mask[m];
+        if (IsMarker(want)) {
+            ++groups[want + MarkerCount];
+            continue;
+        }
+        if (!IsFace(want)) continue;
         for (int16_t v = 0; v < valueCount; ++v) {
-            if (vals[v] == work[m]) {
+            if (vals[v] == want) {
                 vals[v] = Consumed;
-                work[m] = Consumed;
                 ++matched;
                 break;
             }
         }
     }
 
-    int16_t groups[MarkerCount] = {};
-    for (int16_t m = 0; m < maskCount; ++m) {
-        if (IsMarker(work[m])) ++groups[work[m] + MarkerCount];
-    }
     // Groups lose their marker here: the largest is served first.
-    std::qsort(groups, MarkerCount, sizeof(int16_t), CompareDescending);
+    for (int g = 1; g < MarkerCount; ++g) {
+        int16_t size = groups[g];
+        int k = g;
+        for (; k > 0 && groups[k - 1] < size; --k) groups[k] = groups[k - 1];
+        groups[k] = size;
+    }
 
     for (int g = 0; g < MarkerCount && groups[g] != 0; ++g) {
         int16_t size = groups[g];
@@ -168,137 +318,121 @@ int16_t MaskMatch(const int16_t* mask, int16_t maskLength, const int16_t* values
         }
     }
 
-    if (result) std::copy(vals, vals + valueCount, result);
+    if (result) {
+        for (int16_t v = 0; v < valueCount; ++v) result[v] = vals[v];
+    }
     return matched;
 }
 
+namespace {
+// The public score functions read the dice from the current source.
+struct Current {
+    int16_t dice[5];
+    Current() { CurrentDice(dice); }
+};
+}  // namespace
+
 int16_t ScoreOfFace(int16_t face) {
-    int16_t mask[5];
-    FillMask(mask, 5, face);
-    return static_cast<int16_t>(face * MatchDice(mask).matched);
+    return FaceScoreOf(Current().dice, face);
 }
 
 int16_t ScoreOfPairs(int16_t pairs) {
-    int16_t mask[5];
-    FillMask(mask, 5, 0);
-    for (int16_t i = 0; i < pairs && 2 * i + 1 < 5; ++i) {
-        mask[2 * i] = static_cast<int16_t>(-9 + i);
-        mask[2 * i + 1] = static_cast<int16_t>(-9 + i);
-    }
-    MatchSum m = MatchDice(mask);
-    return m.matched == 2 * pairs ? m.sum : 0;
+    return PairsScoreOf(Current().dice, pairs);
 }
 
 int16_t ScoreOfKind(int16_t count) {
-    int16_t mask[5];
-    FillMask(mask, 5, 0);
-    for (int16_t i = 0; i < count && i < 5; ++i) mask[i] = -9;
-    MatchSum m = MatchDice(mask);
-    return m.matched == count ? m.sum : 0;
+    return KindScoreOf(Current().dice, count);
 }
 
 int16_t ScoreOfStraight(int16_t from, int16_t to) {
-    int16_t mask[5];
-    FillMask(mask, 5, 0);
-    if (to < from) return 0;
-    for (int16_t i = 0; i <= to - from && i < 5; ++i) mask[i] = static_cast<int16_t>(from + i);
-    MatchSum m = MatchDice(mask);
-    return m.matched == to - from + 1 ? m.sum : 0;
+    return StraightScoreOf(Current().dice, from, to);
 }
 
 int16_t ScoreOfFullHouse(int16_t first, int16_t second) {
-    int16_t mask[5];
-    FillMask(mask, 5, 0);
-    int16_t k = 0;
-    for (int16_t i = 0; i < first && k < 5; ++i) mask[k++] = -9;
-    for (int16_t i = 0; i < second && k < 5; ++i) mask[k++] = -8;
-    MatchSum m = MatchDice(mask);
-    return m.matched == first + second ? m.sum : 0;
+    return FullHouseScoreOf(Current().dice, first, second);
 }
 
 int16_t SumOfDice() {
-    int16_t dice[5];
-    CurrentDice(dice);
-    int16_t sum = 0;
-    for (int16_t d : dice) sum = static_cast<int16_t>(sum + d);
-    return sum;
+    return SumOf(Current().dice);
+}
+
+void WorkOutThrowFacts(const int16_t dice[5], ThrowFacts& out) {
+    out.available = 0;
+    for (int i = 0; i < CombinationCount; ++i) {
+        int16_t id = static_cast<int16_t>(FirstCombination + i);
+        out.score[0][i] = ScoreOf(dice, id, false);
+        out.score[1][i] = ScoreOf(dice, id, true);
+        if (AvailableOf(dice, id)) out.available = static_cast<uint16_t>(out.available | 1u << i);
+    }
+    for (int r = 0; r < CombinationCount; ++r) {
+        int16_t result[5];
+        out.rowMatched[r] =
+            static_cast<uint8_t>(MaskMatch(CombinationTable[r].mask, 5, dice, result, 5));
+        uint8_t taken = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (result[i] == Consumed) taken = static_cast<uint8_t>(taken | 1u << i);
+        }
+        out.rowConsumed[r] = taken;
+    }
+    out.completeRows = 0;
+    for (uint16_t& rows : out.missingRows) rows = 0;
+    for (int r = 0; r < CombinationCount; ++r) {
+        int missing = CombinationTable[r].required - out.rowMatched[r];
+        uint16_t bit = static_cast<uint16_t>(1u << r);
+        if (missing == 0) out.completeRows = static_cast<uint16_t>(out.completeRows | bit);
+        if (missing >= 1 && missing <= 5)
+            out.missingRows[missing] = static_cast<uint16_t>(out.missingRows[missing] | bit);
+    }
+}
+
+uint16_t OpenRowsOf(const int16_t scores[15]) {
+    // Without a branch per row: sheets are open and filled in no order a guess would follow.
+    unsigned rows = 0;
+    for (int r = 0; r < CombinationCount; ++r)
+        rows |= static_cast<unsigned>(scores[CombinationTable[r].id - FirstCombination] == -1) << r;
+    return static_cast<uint16_t>(rows);
+}
+
+namespace {
+const uint16_t safeRows = [] {
+    uint16_t bits = 0;
+    for (int r = 0; r < CombinationCount; ++r) {
+        if (IsSafeCombination(CombinationTable[r].id)) bits = static_cast<uint16_t>(bits | 1u << r);
+    }
+    return bits;
+}();
+}  // namespace
+
+uint16_t SafeRows() {
+    return safeRows;
+}
+
+const ThrowFacts& FactsOfThrow(const int16_t dice[5], ThrowFacts& scratch) {
+    int code = 0;
+    for (int i = 4; i >= 0; --i) {
+        if (!IsFace(dice[i])) {
+            WorkOutThrowFacts(dice, scratch);
+            return scratch;
+        }
+        code = code * 6 + (dice[i] - 1);
+    }
+    return Throws().facts[code];
+}
+
+const ThrowFacts& FactsOfCurrentDice(ThrowFacts& scratch) {
+    return FactsOfThrow(Current().dice, scratch);
 }
 
 int16_t CombinationScore(int16_t id, int16_t rollsMade) {
-    bool firstRoll = rollsMade == 1;
-    switch (id) {
-        case Ones:
-        case Twos:
-        case Threes:
-        case Fours:
-        case Fives:
-        case Sixes:
-            return ScoreOfFace(static_cast<int16_t>(id - 1009));
-        case Pair:
-            return ScoreOfPairs(1);
-        case TwoPairs:
-            return ScoreOfPairs(2);
-        case ThreeOfAKind:
-            return ScoreOfKind(3) != 0 ? SumOfDice() : 0;
-        case FourOfAKind:
-            return ScoreOfKind(4) != 0 ? SumOfDice() : 0;
-        case SmallStraight:
-            if (ScoreOfStraight(1, 4) || ScoreOfStraight(2, 5) || ScoreOfStraight(3, 6))
-                return firstRoll ? 35 : 30;
-            return 0;
-        case LargeStraight:
-            if (ScoreOfStraight(1, 5) || ScoreOfStraight(2, 6)) return firstRoll ? 45 : 40;
-            return 0;
-        case FullHouse:
-            if (ScoreOfFullHouse(2, 3)) return firstRoll ? 30 : 25;
-            return 0;
-        case Chance:
-            return SumOfDice();
-        case General: {
-            if (ScoreOfKind(5) == 0) return 0;
-            if (firstRoll) return 150;
-            int16_t dice[5];
-            CurrentDice(dice);
-            if (!IsFace(dice[0])) return 0;
-            return static_cast<int16_t>(40 + dice[0] * 10);
-        }
-        default:
-            return 0;
-    }
+    if (id < FirstCombination || id > LastCombination) return 0;
+    ThrowFacts scratch;
+    return ScoreOn(FactsOfCurrentDice(scratch), id, rollsMade);
 }
 
 bool CombinationAvailable(int16_t id) {
-    switch (id) {
-        case Ones:
-        case Twos:
-        case Threes:
-        case Fours:
-        case Fives:
-        case Sixes: {
-            int16_t face = static_cast<int16_t>(id - 1009);
-            return ScoreOfFace(face) - 3 * face >= 0;
-        }
-        case Pair:
-            return ScoreOfPairs(1) != 0;
-        case TwoPairs:
-            return ScoreOfPairs(2) != 0;
-        case ThreeOfAKind:
-            return ScoreOfKind(3) != 0;
-        case FourOfAKind:
-            return ScoreOfKind(4) != 0;
-        case SmallStraight:
-            return ScoreOfStraight(1, 4) || ScoreOfStraight(2, 5) || ScoreOfStraight(3, 6);
-        case LargeStraight:
-            return ScoreOfStraight(1, 5) || ScoreOfStraight(2, 6);
-        case FullHouse:
-            return ScoreOfFullHouse(2, 3) != 0;
-        case Chance:
-            return SumOfDice() != 0;
-        case General:
-            return ScoreOfKind(5) != 0;
-        default:
-            return false;
-    }
+    if (id < FirstCombination || id > LastCombination) return false;
+    ThrowFacts scratch;
+    return (FactsOfCurrentDice(scratch).available >> (id - FirstCombination) & 1u) != 0;
 }
 
 UpperTotalsData UpperTotalsOf(const int16_t scores[15]) {

@@ -62,6 +62,34 @@ int16_t SumOfDice();
 int16_t CombinationScore(int16_t id, int16_t rollsMade);
 bool CombinationAvailable(int16_t id);
 
+// Everything the rules and the computer ask of one throw of five dice, worked out once.
+struct ThrowFacts {
+    int16_t score[2][CombinationCount];     // [first roll][combination - Ones]
+    uint16_t available;                     // bit i: combination Ones + i lights up
+    uint8_t rowMatched[CombinationCount];   // per CombinationTable row: what MaskMatch counts
+    uint8_t rowConsumed[CombinationCount];  // per row, bit i: die i is one the row takes
+    uint16_t completeRows;                  // bit r: row r of CombinationTable is complete
+    uint16_t missingRows[6];                // [n], bit r: row r lacks exactly n dice
+};
+
+// Bit r set when the combination of CombinationTable row r is open (-1) on the sheet.
+uint16_t OpenRowsOf(const int16_t scores[15]);
+// Bit r set when row r is one of the safe combinations.
+uint16_t SafeRows();
+
+// Works the facts out through the matcher, for any five values.
+void WorkOutThrowFacts(const int16_t dice[5], ThrowFacts& out);
+// The same facts; five faces 1..6 are looked up in a table made once by WorkOutThrowFacts,
+// other values are worked out into scratch.
+const ThrowFacts& FactsOfThrow(const int16_t dice[5], ThrowFacts& scratch);
+// The facts of the dice the score functions read (CurrentDice).
+const ThrowFacts& FactsOfCurrentDice(ThrowFacts& scratch);
+
+inline int16_t ScoreOn(const ThrowFacts& t, int16_t id, int16_t rollsMade) {
+    if (id < FirstCombination || id > LastCombination) return 0;
+    return t.score[rollsMade == 1 ? 1 : 0][id - FirstCombination];
+}
+
 struct UpperTotalsData {
     bool complete;
     int16_t sum;

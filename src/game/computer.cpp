@@ -8,6 +8,7 @@
 #include "game/table_state.h"
 #include "game/table_timing.h"
 #include "persist/seats.h"
+#include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
 #include "screen/bitmaps.h"
@@ -25,6 +26,7 @@ constexpr uint32_t SpinBeforeStopMs = 2000;
 
 uint32_t lastPressTime = 0;
 uint32_t refusedPresses = 0;
+bool hurried = false;
 
 }  // namespace
 
@@ -36,6 +38,20 @@ uint32_t ComputerPressesRefused() {
     return refusedPresses;
 }
 
+void HurryComputerTurn() {
+    if (hurried) return;
+    hurried = true;
+    platform::TraceLine("hurry %u", unsigned(CurrentPlayer));
+}
+
+bool ComputerTurnHurried() {
+    return hurried;
+}
+
+void EndComputerHurry() {
+    hurried = false;
+}
+
 bool PressButton(uint16_t id) {
     // A hidden button would act on a phase the turn is not in: never press one.
     bool usable = runtime::IsActiveObjectUsable(id);
@@ -43,6 +59,14 @@ bool PressButton(uint16_t id) {
     if (!usable) {
         ++refusedPresses;
         return false;
+    }
+    if (hurried) {
+        // Hurried: the button's event, without the pointer and the pressed look, goes to
+        // the table at once instead of waiting its turn in the queue.
+        runtime::Event select = screen::SelectEvent(runtime::GetActiveObjectRecord(id));
+        GameTableHandler(select);
+        lastPressTime = runtime::Ticks();
+        return true;
     }
 
     runtime::Rect b = TableObjectBounds(id);
@@ -72,19 +96,24 @@ bool PressButton(uint16_t id) {
     return true;
 }
 
-bool ComputerTurnStep() {
+namespace {
+
+// The next step is set before the press: a hurried press is acted on at once, and what the
+// table saves then must be the state that follows it.
+bool Step() {
     int seat = CurrentPlayer % persist::SeatCount;
     switch (ComputerStep) {
         case 0:
             if (!runtime::IsActiveObjectUsable(RollButton)) return false;
-            PressButton(RollButton);
             ComputerStep = 1;
+            PressButton(RollButton);
             return true;
         case 1:
-            if (runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor())
+            if (!hurried &&
+                runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor())
                 return false;
-            PressButton(StopButton);
             ComputerStep = 2;
+            PressButton(StopButton);
             return true;
         case 2: {
             ComputerDecisionData d = ComputerDecision(seat, persist::Seats[seat].rollsLeft);
@@ -96,17 +125,31 @@ bool ComputerTurnStep() {
                 return true;
             }
             runtime::ReportErrorIf(d.combination == 0, "No Combination Available?!");
-            if (d.combination != 0) PressButton(static_cast<uint16_t>(d.combination));
             ComputerStep = 4;
+            if (d.combination != 0) PressButton(static_cast<uint16_t>(d.combination));
             return true;
         }
         case 4:
-            PressButton(NextButton);
             ComputerStep = 0;
+            PressButton(NextButton);
             return true;
         default:
             return false;
     }
+}
+
+}  // namespace
+
+bool ComputerTurnStep() {
+    if (!hurried) return Step();
+    // Hurried, the rest of the turn runs now, step after step, until the seat passes.
+    const uint16_t seat = CurrentPlayer;
+    bool stepped = false;
+    for (int guard = 0; guard < 200 && hurried && CurrentPlayer == seat; ++guard) {
+        if (!Step()) break;
+        stepped = true;
+    }
+    return stepped;
 }
 
 }  // namespace game

@@ -5,6 +5,8 @@
 
 namespace game {
 
+struct ThrowFacts;
+
 // What the computer does once its dice have landed.
 struct ComputerDecisionData {
     bool throwAgain;      // slide the dice by flags and roll again
@@ -16,6 +18,12 @@ bool ComputerTurnStep();
 int16_t ChooseCombination(int seat, bool lastChance);
 bool AimCombination(int seat, uint8_t flags[5], int16_t missing);
 ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft);
+// The same choices on a given sheet (its open rows, OpenRowsOf) and throw: what the
+// seat versions above ask with the seat's sheet and the dice on the table.
+int16_t ChooseCombinationOn(uint16_t openRows, const ThrowFacts& t, bool lastChance);
+bool AimCombinationOn(uint16_t openRows, const ThrowFacts& t, uint8_t flags[5], int16_t missing);
+ComputerDecisionData ComputerDecisionOn(uint16_t openRows, const ThrowFacts& t,
+                                        int16_t rollsLeft);
 // False, and nothing pressed, when the button is hidden.
 bool PressButton(uint16_t id);
 
@@ -24,5 +32,12 @@ uint32_t ComputerPressesRefused();
 
 // The last press time is kept in memory only; a program start clears it.
 void ResetComputerPressTime();
+
+// A tap on the dice or Space while a computer seat plays: the rest of its turn runs
+// without its waits, pointer, presses and animations, with the same results.
+void HurryComputerTurn();
+bool ComputerTurnHurried();
+// The next seat plays normally again.
+void EndComputerHurry();
 
 }  // namespace game

@@ -1,4 +1,6 @@
 // The computer player's choices: which combination to enter and which dice to throw.
+// They read only a score sheet and the facts of a throw, so that the game, the rules
+// checker and the simulated games ask the very same questions.
 #include "game/combinations.h"
 #include "game/computer.h"
 #include "persist/seats.h"
@@ -7,85 +9,90 @@ namespace game {
 
 namespace {
 
-bool IsOpen(int seat, int16_t id) {
-    if (seat < 0 || seat >= persist::SeatCount) return false;
-    return persist::Seats[seat].scores[id - FirstCombination] == -1;
+// A seat outside the table reads as a sheet with nothing open.
+uint16_t SeatOpenRows(int seat) {
+    if (seat < 0 || seat >= persist::SeatCount) return 0;
+    return OpenRowsOf(persist::Seats[seat].scores);
 }
 
-int16_t MatchRow(const CombinationRow& row, int16_t* result) {
-    int16_t dice[5];
-    CurrentDice(dice);
-    return MaskMatch(row.mask, 5, dice, result, 5);
+int LowestRow(uint16_t rows) {
+    return __builtin_ctz(rows);
+}
+
+int HighestRow(uint16_t rows) {
+    return 31 - __builtin_clz(rows);
+}
+
+// Bits set in a row mask, without a library call on machines lacking the instruction.
+int RowCount(unsigned rows) {
+    rows = rows - ((rows >> 1) & 0x5555u);
+    rows = (rows & 0x3333u) + ((rows >> 2) & 0x3333u);
+    rows = (rows + (rows >> 4)) & 0x0F0Fu;
+    return static_cast<int>((rows + (rows >> 8)) & 0x1Fu);
 }
 
 }  // namespace
 
-int16_t ChooseCombination(int seat, bool lastChance) {
-    int16_t candidate = 0;
-    int candidateRow = -1;
-    for (int r = 0; r < CombinationCount; ++r) {
-        const CombinationRow& row = CombinationTable[r];
-        if (MatchRow(row, nullptr) == row.required && IsOpen(seat, row.id)) {
-            candidate = row.id;
-            candidateRow = r;
-            break;
-        }
-    }
-
+// The rows are walked in the table's order of preference; as bit masks, "the first
+// row that ..." is the lowest bit set.
+int16_t ChooseCombinationOn(uint16_t openRows, const ThrowFacts& t, bool lastChance) {
+    uint16_t candidates = static_cast<uint16_t>(t.completeRows & openRows);
     if (lastChance) {
-        if (candidate != 0) return candidate;
-        for (int r = CombinationCount - 1; r >= 0; --r) {
-            if (IsOpen(seat, CombinationTable[r].id)) return CombinationTable[r].id;
-        }
-        return 0;
+        if (candidates) return CombinationTable[LowestRow(candidates)].id;
+        // Otherwise the last open row: walked back from Chance.
+        return openRows ? CombinationTable[HighestRow(openRows)].id : 0;
     }
-
-    if (IsSafeCombination(candidate)) return candidate;
+    if (!candidates) return 0;
+    int row = LowestRow(candidates);
+    if (SafeRows() >> row & 1u) return CombinationTable[row].id;
 
     // A loose combination is only worth taking while it is among the first 40 percent
     // of the rows still open.
-    int open = 0;
-    for (int r = 0; r < CombinationCount; ++r) {
-        if (IsOpen(seat, CombinationTable[r].id)) ++open;
-    }
-    int limit = open * 40 / 100;
+    int limit = RowCount(openRows) * 40 / 100;
     if (limit == 0) limit = 1;
-    int count = 0;
-    for (int r = 0; r < CombinationCount; ++r) {
-        if (IsOpen(seat, CombinationTable[r].id)) ++count;
-        if (count > limit) return 0;
-        if (r == candidateRow) return candidate;
-    }
-    return 0;
+    int upToRow = RowCount(openRows & ((2u << row) - 1u));
+    return upToRow > limit ? 0 : CombinationTable[row].id;
 }
 
-bool AimCombination(int seat, uint8_t flags[5], int16_t missing) {
-    for (int i = 0; i < 5; ++i) flags[i] = 1;
-    for (int r = 0; r < CombinationCount; ++r) {
-        const CombinationRow& row = CombinationTable[r];
-        int16_t result[5];
-        int16_t matched = MatchRow(row, result);
-        if (row.required - matched == missing && IsOpen(seat, row.id)) {
-            for (int i = 0; i < 5; ++i) {
-                if (result[i] == Consumed) flags[i] = 0;
-            }
-            return true;
-        }
+bool AimCombinationOn(uint16_t openRows, const ThrowFacts& t, uint8_t flags[5], int16_t missing) {
+    uint16_t rows = 0;
+    if (missing >= 1 && missing <= 5) rows = static_cast<uint16_t>(t.missingRows[missing] & openRows);
+    if (!rows) {
+        for (int i = 0; i < 5; ++i) flags[i] = 1;
+        return false;
     }
-    return false;
+    uint8_t taken = t.rowConsumed[LowestRow(rows)];
+    for (int i = 0; i < 5; ++i) flags[i] = (taken >> i & 1u) ? 0 : 1;
+    return true;
 }
 
-ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft) {
-    ComputerDecisionData d{false, ChooseCombination(seat, false), {1, 1, 1, 1, 1}};
+ComputerDecisionData ComputerDecisionOn(uint16_t openRows, const ThrowFacts& t,
+                                        int16_t rollsLeft) {
+    ComputerDecisionData d{false, ChooseCombinationOn(openRows, t, false), {1, 1, 1, 1, 1}};
     if (d.combination != 0) return d;
     bool aimed = false;
-    for (int16_t n = 1; n <= 5 && !aimed; ++n) aimed = AimCombination(seat, d.flags, n);
+    for (int16_t n = 1; n <= 5 && !aimed; ++n) aimed = AimCombinationOn(openRows, t, d.flags, n);
     if (aimed && rollsLeft > 0) {
         d.throwAgain = true;
         return d;
     }
-    d.combination = ChooseCombination(seat, true);
+    d.combination = ChooseCombinationOn(openRows, t, true);
     return d;
+}
+
+int16_t ChooseCombination(int seat, bool lastChance) {
+    ThrowFacts scratch;
+    return ChooseCombinationOn(SeatOpenRows(seat), FactsOfCurrentDice(scratch), lastChance);
+}
+
+bool AimCombination(int seat, uint8_t flags[5], int16_t missing) {
+    ThrowFacts scratch;
+    return AimCombinationOn(SeatOpenRows(seat), FactsOfCurrentDice(scratch), flags, missing);
+}
+
+ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft) {
+    ThrowFacts scratch;
+    return ComputerDecisionOn(SeatOpenRows(seat), FactsOfCurrentDice(scratch), rollsLeft);
 }
 
 }  // namespace game

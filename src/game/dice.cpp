@@ -164,15 +164,29 @@ void AdvanceDie(int16_t position, bool force) {
     DrawDieFrame(dices.objectIds[position], frame);
 }
 
+// The face each spinning die lands on, drawn by chance in the order of the dice.
+int16_t LandingFrame(int i) {
+    dices.value[i] = static_cast<uint8_t>(platform::Random() % 6 + 1);
+    return static_cast<int16_t>(dices.firstFrame + dices.faceFrames[dices.value[i] - 1]);
+}
+
+void StopRollingAtOnce() {
+    if (!Loaded()) return;
+    for (int16_t i = 0; i < dices.count; ++i) {
+        if (!dices.rolling[i]) continue;
+        dices.frame[i] = LandingFrame(i);
+        dices.rolling[i] = 0;
+        DrawDieFrame(dices.objectIds[i], dices.frame[i]);
+    }
+}
+
 void StopRolling() {
     if (!Loaded()) return;
     int16_t steps[DiceCount] = {};
     int16_t longest = 0;
     for (int i = 0; i < dices.count; ++i) {
         if (!dices.rolling[i]) continue;
-        dices.value[i] = static_cast<uint8_t>(platform::Random() % 6 + 1);
-        int16_t target =
-            static_cast<int16_t>(dices.firstFrame + dices.faceFrames[dices.value[i] - 1]);
+        int16_t target = LandingFrame(i);
         steps[i] = FramesToTarget(dices.frame[i], target, dices.forward[i] != 0);
         // Every landing runs at least a third of a turn, so a die never just stops.
         if (steps[i] <= 2 * TurnFrames / 6) steps[i] = static_cast<int16_t>(steps[i] + TurnFrames);

@@ -34,6 +34,9 @@ void StartRolling(int16_t firstPosition, int16_t lastPosition);
 void SpinDice();
 void AdvanceDie(int16_t position, bool force);
 void StopRolling();  // blocks until every spinning die has landed
+// The same landing (the same faces drawn by chance in the same order) at once: no
+// turning, no rolling sound.
+void StopRollingAtOnce();
 
 void DrawDieFrame(uint16_t objectId, int16_t frame);
 void EraseDieAt(uint16_t objectId);

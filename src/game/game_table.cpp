@@ -16,6 +16,7 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/alerts.h"
 #include "screen/bitmaps.h"
@@ -27,6 +28,7 @@ namespace game {
 
 namespace {
 
+constexpr uint16_t GameTableForm = 1000;
 constexpr uint16_t PlayerSetupForm = 1200;
 constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t MainMenuForm = 1400;
@@ -38,6 +40,8 @@ constexpr uint16_t ButtonColumnHeight = 221;
 constexpr int16_t SlideStripX = 122;
 constexpr uint16_t SlideStripWidth = 70;
 constexpr uint32_t SlideStepMs = 1000 / 50;
+// Where the dice stand: a tap there hurries a computer's turn.
+constexpr runtime::Rect DiceArea = {SlideStripX, 0, 63, 234};
 
 constexpr uint16_t PlayButtons[4] = {RollButton, StopButton, UndoButton, NextButton};
 
@@ -81,6 +85,7 @@ bool IsCombination(uint16_t id) {
 }
 
 void OnFormEnter() {
+    EndComputerHurry();
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
@@ -95,6 +100,12 @@ void OnFormEnter() {
     for (int i = 0; i < DiceCount; ++i)
         SlideDie(static_cast<uint16_t>(FirstDieObject + i), ThrowFlags[i]);
 
+    // A turn left after its landing shows its preview again.
+    bool landed = !Current().computer && runtime::LastFormId != PlayerSetupForm;
+    bool anyCombination = false;
+    for (uint8_t shown : SavedControls.combinations) anyCombination = anyCombination || shown;
+    for (uint8_t spinning : SavedControls.spinning) landed = landed && !spinning;
+    SetScorePreview(landed && anyCombination);
     if (runtime::LastFormId == PlayerSetupForm) {
         ShowButton(RollButton);
         screen::HideFormButton(StopButton);
@@ -151,9 +162,113 @@ void OnFormExit() {
         SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
 }
 
+// Menu: the seat's own sheet comes back first, then the main menu opens.
+void LeaveForMenu() {
+    for (;;) {
+        if (ViewedPlayer == CurrentPlayer) {
+            runtime::GotoForm(MainMenuForm);
+            return;
+        }
+        uint16_t before = ViewedPlayer;
+        StepViewForward();
+        if (ViewedPlayer == before) return;
+    }
+}
+
+// Whichever of Roll, Stop and Next is shown.
+void PressPlayButton() {
+    for (uint16_t id : {RollButton, StopButton, NextButton}) {
+        if (Usable(id)) {
+            runtime::PressFormButton(id);
+            return;
+        }
+    }
+}
+
+// Up and Down move the highlight over the combination buttons shown, top to bottom.
+void MoveHighlight(int direction) {
+    uint16_t shown[CombinationCount];
+    int count = 0;
+    for (int i = 0; i < CombinationCount; ++i) {
+        uint16_t id = static_cast<uint16_t>(FirstCombination + i);
+        if (Usable(id)) shown[count++] = id;
+    }
+    if (count == 0) return;
+    const uint16_t current = runtime::ShownFocus();
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (shown[i] == current) at = i;
+    }
+    if (at < 0) {
+        at = direction > 0 ? 0 : count - 1;
+    } else {
+        at = (at + direction + count) % count;
+    }
+    runtime::ShowFocusOn(shown[at]);
+}
+
+bool OnKey(const runtime::Event& e) {
+    const uint16_t key = e.data.key.keyCode;
+    if (key == SDLK_ESCAPE || key == 'm') {
+        LeaveForMenu();
+        return true;
+    }
+    // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
+    if (Current().computer) {
+        if (key == SDLK_SPACE) HurryComputerTurn();
+        return true;
+    }
+    if (key >= '1' && key <= '5') {
+        const uint16_t die = static_cast<uint16_t>(FirstDieObject + (key - '1'));
+        if (Usable(die)) SlideDie(die, ThrowFlags[die - FirstDieObject] ? 0 : 1);
+        return true;
+    }
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: {
+            const uint16_t highlighted = runtime::ShownFocus();
+            if (IsCombination(highlighted) && Usable(highlighted)) {
+                runtime::PressFormButton(highlighted);
+            } else {
+                PressPlayButton();
+            }
+            return true;
+        }
+        case SDLK_SPACE:
+            PressPlayButton();
+            return true;
+        case SDLK_UP:
+        case SDLK_DOWN:
+            MoveHighlight(key == SDLK_DOWN ? 1 : -1);
+            return true;
+        case 'u':
+        case SDLK_BACKSPACE:
+            if (Usable(UndoButton)) runtime::PressFormButton(UndoButton);
+            return true;
+        case SDLK_LEFT:
+            if (Usable(PreviousSheetButton)) runtime::PressFormButton(PreviousSheetButton);
+            return true;
+        case SDLK_RIGHT:
+            if (Usable(NextSheetButton)) runtime::PressFormButton(NextSheetButton);
+            return true;
+        default:
+            return true;
+    }
+}
+
+// The table's state as leaving it would save it, written now: a game killed after
+// a score comes back with that score on the sheet.
+void SaveProgressNow() {
+    OnFormExit();
+    persist::SaveProgress(GameTableForm);
+}
+
 bool OnPenDown(const runtime::Event& e) {
     bool computer = Current().computer != 0;
-    if (e.y < BottomStripY && computer) return true;
+    if (e.y < BottomStripY && computer) {
+        if (runtime::PointInRect(e.x, e.y, DiceArea)) HurryComputerTurn();
+        return true;
+    }
     bool redrew = false;
     if (e.y < BottomStripY && ViewedPlayer != CurrentPlayer) {
         while (ViewedPlayer != CurrentPlayer) {
@@ -164,20 +279,15 @@ bool OnPenDown(const runtime::Event& e) {
         }
     }
     if (runtime::PointInRect(e.x, e.y, TableObjectBounds(MenuButton))) {
-        for (;;) {
-            if (ViewedPlayer == CurrentPlayer) {
-                runtime::GotoForm(MainMenuForm);
-                return true;
-            }
-            uint16_t before = ViewedPlayer;
-            StepViewForward();
-            if (ViewedPlayer == before) return true;
-        }
+        LeaveForMenu();
+        return true;
     }
     return redrew;
 }
 
 void OnRoll() {
+    // A highlight left from the last landing would enter a combination on the next Return.
+    runtime::ShowFocusOn(0);
     screen::HideFormButton(PreviousSheetButton);
     screen::HideFormButton(NextSheetButton);
     bool any = false;
@@ -190,6 +300,13 @@ void OnRoll() {
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
     screen::EndDrawBatch();
+    if (ScorePreviewOn()) {
+        // The dice leave the table: what they would score is no longer on offer.
+        SetScorePreview(false);
+        BeginBatchOver({SheetArea});
+        DrawScoreSheet(CurrentPlayer);
+        screen::EndDrawBatch();
+    }
     BeginBatchOver({CombinationArea});
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
@@ -207,7 +324,11 @@ void OnStop() {
     p.rollsMade = static_cast<int16_t>(p.rollsMade + 1);
     p.rollsLeft = static_cast<int16_t>(p.rollsLeft - 1);
     DrawRollsLeft();
-    StopRolling();
+    if (p.computer && ComputerTurnHurried()) {
+        StopRollingAtOnce();
+    } else {
+        StopRolling();
+    }
     if (p.rollsLeft < 1) {
         screen::HideFormButton(StopButton);
     } else {
@@ -216,6 +337,7 @@ void OnStop() {
         ShowButton(RollButton);
         screen::EndDrawBatch();
     }
+    SetScorePreview(!p.computer);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
@@ -225,10 +347,12 @@ void OnStop() {
 }
 
 void OnCombination(uint16_t id) {
+    runtime::ShowFocusOn(0);
     persist::PlayerRecord& p = Current();
     int16_t score = CombinationScore(static_cast<int16_t>(id), p.rollsMade);
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
+    SetScorePreview(false);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, true);
@@ -245,6 +369,7 @@ void OnCombination(uint16_t id) {
     } else {
         audio::PlaySound(score < 1 ? 80 : 81);
     }
+    SaveProgressNow();
 }
 
 void OnUndo() {
@@ -259,9 +384,12 @@ void OnUndo() {
     if (IsCombination(static_cast<uint16_t>(UndoRecord.combinationId))) {
         Current().scores[UndoRecord.combinationId - FirstCombination] = -1;
     }
+    // The dice are back on offer.
+    SetScorePreview(!Current().computer);
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
     screen::EndScreenBatch();
+    SaveProgressNow();
 }
 
 bool OnControlSelect(uint16_t id) {
@@ -329,6 +457,14 @@ void SlideDie(uint16_t id, uint8_t throwFlag) {
     runtime::Form* form = runtime::GetActiveForm();
     if (!form) return;
     runtime::Rect bounds = runtime::GetObjectBoundsById(form, id);
+    if (bounds.x != target && Current().computer && ComputerTurnHurried()) {
+        // Hurried: the die stands where it goes at once.
+        EraseDie(position);
+        bounds.x = target;
+        runtime::SetObjectBoundsById(form, id, bounds);
+        DrawDie(position);
+        return;
+    }
     if (bounds.x != target) audio::PlaySound(86);
     uint32_t lastStep = runtime::Ticks();
     while (bounds.x != target) {
@@ -420,6 +556,8 @@ void PassTurn() {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
     }
+    SetScorePreview(false);
+    EndComputerHurry();
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);
@@ -468,6 +606,8 @@ bool GameTableHandler(runtime::Event& event) {
             return false;
         case runtime::EvPenDown:
             return OnPenDown(event);
+        case runtime::EvKeyDown:
+            return OnKey(event);
         case runtime::EvControlEnter: {
             uint16_t id = event.data.control.controlId;
             if (!Current().computer && id >= FirstDieObject && id <= LastDieObject) {

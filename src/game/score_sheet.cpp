@@ -45,6 +45,8 @@ constexpr uint16_t ResultsPanel = 2025;
 
 constexpr SDL_Rect NameArea = {24, 305, 78, 12};
 
+bool previewOn = false;
+
 bool ValidSeat(int seat) {
     return seat >= 0 && seat < persist::SeatCount;
 }
@@ -85,13 +87,26 @@ void DrawScoreSheet(int seat) {
 
     // Another seat's sheet shows what the dice on the table would give it.
     if (p.rollsMade >= 1) {
+        const bool preview = previewOn && seat == CurrentPlayer && !p.computer;
         for (int i = 0; i < CombinationCount; ++i) {
-            if (p.scores[i] == -1 &&
-                CombinationAvailable(static_cast<int16_t>(FirstCombination + i))) {
+            const int16_t id = static_cast<int16_t>(FirstCombination + i);
+            if (p.scores[i] == -1 && CombinationAvailable(id)) {
                 DrawBitmapAtObject(HighlightCell, FirstScoreCell + i);
+                if (preview) {
+                    screen::DrawLightNumberInObject(CombinationScore(id, p.rollsMade),
+                                                    uint16_t(FirstScoreCell + i), AlignCentred);
+                }
             }
         }
     }
+}
+
+void SetScorePreview(bool on) {
+    previewOn = on;
+}
+
+bool ScorePreviewOn() {
+    return previewOn;
 }
 
 void DrawPlayersPanel(int marked) {

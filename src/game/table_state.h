@@ -11,6 +11,7 @@ struct UndoRecordData {
     uint8_t stopUsable;
     uint8_t nextUsable;
     int16_t combinationId;
+    uint8_t reserved;  // the byte between the flags and the id, carried as the file had it
 };
 
 struct SavedControlsData {

@@ -128,9 +128,13 @@ bool LoadFontFile(const char* path) {
         std::fprintf(stderr, "cannot read the font file %s\n", path);
         return false;
     }
-    // Kept for the life of the process: the opened faces read from it.
+    // Kept while it is the loaded font: the opened faces read from it. Registering
+    // its successor drops those faces, so the one before can go then.
+    static uint8_t* loaded = nullptr;
     RegisterFont(DefaultFontName, data, size);
     SetDefaultFontName(DefaultFontName);
+    std::free(loaded);
+    loaded = data;
     return true;
 }
 

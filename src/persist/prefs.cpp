@@ -8,6 +8,8 @@
 #include "game/dice.h"
 #include "persist/record_bytes.h"
 #include "platform/files.h"
+#include "platform/trace.h"
+#include "platform/user_dir.h"
 #include "runtime/shell.h"
 
 namespace persist {
@@ -93,14 +95,6 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-bool ValidTime(const platform::SYSTEMTIME& t) {
-    if (t.wYear < 1601 || t.wYear > 30827) return false;
-    if (t.wMonth < 1 || t.wMonth > 12) return false;
-    if (t.wDay < 1 || t.wDay > DaysInMonth(t.wYear, t.wMonth)) return false;
-    return t.wDayOfWeek <= 6 && t.wHour <= 23 && t.wMinute <= 59 && t.wSecond <= 59 &&
-           t.wMilliseconds <= 999;
-}
-
 void ReadTime(const uint8_t* p, platform::SYSTEMTIME& t) {
     uint16_t* fields[8] = {&t.wYear, &t.wMonth,  &t.wDayOfWeek, &t.wDay,
                            &t.wHour, &t.wMinute, &t.wSecond,    &t.wMilliseconds};
@@ -129,29 +123,91 @@ void WriteEntry(uint8_t* p, const HallOfFameEntry& e) {
     WriteTime(p + EntryTime, e.time);
 }
 
-bool ValidEntry(const HallOfFameEntry& e) {
-    return IsFlag(e.computer) && e.name[7] == '\0' && e.total <= MaxTotal() && ValidTime(e.time);
-}
-
-// The hall of fame keeps the complete entries a short file holds; a value out of
-// range anywhere in the list empties it.
-void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out) {
-    std::memset(&out, 0, sizeof out);
-    if (size < 2) return;
-    uint16_t count = ReadU16(bytes);
-    if (count > HallOfFameCapacity) return;
-    size_t whole = (std::min(size, HallOfFameSize) - 2) / HallOfFameEntrySize;
-    for (size_t i = 0; i < whole; ++i)
-        ReadEntry(bytes + 2 + i * HallOfFameEntrySize, out.entries[i]);
-    if (count > whole) count = uint16_t(whole);
-    for (int i = 0; i < count; ++i) {
-        const HallOfFameEntry& e = out.entries[i];
-        if (!ValidEntry(e) || (i > 0 && e.total > out.entries[i - 1].total)) {
-            std::memset(&out, 0, sizeof out);
-            return;
+// The first field of an entry that is out of range, by its offset in the entry and
+// its name; null when the entry is whole.
+const char* BadEntryField(const HallOfFameEntry& e, size_t& offset) {
+    const platform::SYSTEMTIME& t = e.time;
+    bool dayOk = t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 &&
+                 t.wDay >= 1 && t.wDay <= DaysInMonth(t.wYear, t.wMonth);
+    const struct {
+        bool ok;
+        size_t offset;
+        const char* name;
+    } fields[] = {
+        {IsFlag(e.computer), 0, "the computer flag"},
+        {e.name[7] == '\0', EntryName + 7, "the name's terminating zero"},
+        {e.total <= MaxTotal(), EntryTotal, "the total"},
+        {t.wYear >= 1601 && t.wYear <= 30827, EntryTime, "the year"},
+        {t.wMonth >= 1 && t.wMonth <= 12, EntryTime + 2, "the month"},
+        {t.wDayOfWeek <= 6, EntryTime + 4, "the day of the week"},
+        {dayOk || t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12,
+         EntryTime + 6, "the day of the month"},
+        {t.wHour <= 23, EntryTime + 8, "the hour"},
+        {t.wMinute <= 59, EntryTime + 10, "the minute"},
+        {t.wSecond <= 59, EntryTime + 12, "the second"},
+        {t.wMilliseconds <= 999, EntryTime + 14, "the milliseconds"},
+    };
+    for (const auto& f : fields) {
+        if (!f.ok) {
+            offset = f.offset;
+            return f.name;
         }
     }
-    out.count = count;
+    return nullptr;
+}
+
+void Note(Repairs* repairs, size_t offset, std::string what) {
+    if (repairs != nullptr) repairs->push_back({offset, std::move(what)});
+}
+
+// The hall of fame keeps every whole entry in range, best first: a bad entry is
+// dropped alone, entries found out of order are sorted. A count out of range gives
+// the valid entries among all six. A short file's lost entries go in `lost`.
+void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out,
+                      Repairs* repairs, std::vector<std::string>& lost) {
+    std::memset(&out, 0, sizeof out);
+    if (size < 2) {
+        lost.push_back("the hall of fame");
+        return;
+    }
+    uint16_t count = ReadU16(bytes);
+    bool countBad = count > HallOfFameCapacity;
+    int slots = countBad ? HallOfFameCapacity : count;
+    int whole = int((std::min(size, HallOfFameSize) - 2) / HallOfFameEntrySize);
+    if (slots > whole) {
+        lost.push_back(slots - whole == 1
+                           ? "hall-of-fame entry " + std::to_string(whole + 1)
+                           : "hall-of-fame entries " + std::to_string(whole + 1) + " to " +
+                                 std::to_string(slots));
+        slots = whole;
+    }
+    int kept = 0;
+    for (int i = 0; i < slots; ++i) {
+        size_t at = 2 + size_t(i) * HallOfFameEntrySize;
+        HallOfFameEntry e;
+        ReadEntry(bytes + at, e);
+        size_t field = 0;
+        const char* bad = BadEntryField(e, field);
+        if (bad == nullptr) {
+            out.entries[kept++] = e;
+        } else if (!countBad) {
+            Note(repairs, at + field,
+                 "hall-of-fame entry " + std::to_string(i + 1) + " dropped: " + bad +
+                     " is out of range");
+        }
+    }
+    if (countBad)
+        Note(repairs, 0,
+             "the hall-of-fame count " + std::to_string(count) + " is out of range: kept the " +
+                 std::to_string(kept) + " valid entries of the six");
+    auto better = [](const HallOfFameEntry& a, const HallOfFameEntry& b) {
+        return a.total > b.total;
+    };
+    if (!std::is_sorted(out.entries, out.entries + kept, better)) {
+        std::stable_sort(out.entries, out.entries + kept, better);
+        Note(repairs, 2, "the hall-of-fame entries were out of order: sorted by total");
+    }
+    out.count = uint16_t(kept);
 }
 
 void ReadSeat(const uint8_t* p, PlayerRecord& s) {
@@ -178,17 +234,25 @@ void WriteSeat(uint8_t* p, const PlayerRecord& s) {
     p[SeatReserved1] = s.reserved1;
 }
 
-bool ValidSeatRecord(const PlayerRecord& s) {
-    if (std::memchr(s.name, 0, sizeof s.name) == nullptr) return false;
-    if (!IsFlag(s.computer)) return false;
-    if (s.seatState < SeatPlaying || s.seatState > SeatFinished) return false;
+// The first field of a seat that is out of range, by its offset in the seat and its
+// name; null when the seat is whole.
+const char* BadSeatField(const PlayerRecord& s, size_t& offset) {
+    auto bad = [&offset](size_t at, const char* name) {
+        offset = at;
+        return name;
+    };
+    if (std::memchr(s.name, 0, sizeof s.name) == nullptr) return bad(7, "the name's terminating zero");
+    if (!IsFlag(s.computer)) return bad(SeatComputer, "the computer flag");
+    if (s.seatState < SeatPlaying || s.seatState > SeatFinished)
+        return bad(SeatStateOffset, "the seat state");
     for (int i = 0; i < CombinationCount; ++i)
-        if (s.scores[i] < -1 || s.scores[i] > MaxScores[i]) return false;
-    if (s.rollsMade < 0 || s.rollsMade > MaxRolls) return false;
-    if (s.rollsLeft < 0 || s.rollsLeft > MaxRolls) return false;
-    for (uint8_t die : s.dice)
-        if (die < 1 || die > 6) return false;
-    return true;
+        if (s.scores[i] < -1 || s.scores[i] > MaxScores[i])
+            return bad(SeatScores + 2 * size_t(i), "a score");
+    if (s.rollsMade < 0 || s.rollsMade > MaxRolls) return bad(SeatRollsMade, "the rolls made");
+    if (s.rollsLeft < 0 || s.rollsLeft > MaxRolls) return bad(SeatRollsLeft, "the rolls left");
+    for (int i = 0; i < DiceCount; ++i)
+        if (s.dice[i] < 1 || s.dice[i] > 6) return bad(SeatDice + size_t(i), "a die value");
+    return nullptr;
 }
 
 bool IsComputerStep(uint32_t step) {
@@ -202,7 +266,7 @@ bool IsUndoCombination(int16_t id) {
 void DefaultTableState(SavedGame& out) {
     out.currentPlayer = 0;
     out.gameInProgress = 0;
-    out.undo = game::UndoRecordData{0, 0, 0, 0};
+    out.undo = game::UndoRecordData{0, 0, 0, 0, 0};
     out.computerStep = 0;
     std::memset(out.throwFlags, 0, sizeof out.throwFlags);
     std::memset(&out.controls, 0, sizeof out.controls);
@@ -210,12 +274,14 @@ void DefaultTableState(SavedGame& out) {
 }
 
 // The table state means something only together with the seats it was saved with.
-bool DecodeTableState(const uint8_t* b, SavedGame& out) {
+// The name of the first field out of range, with its offset; null when all are in range.
+const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
     out.currentPlayer = ReadU16(b + CurrentPlayerOffset);
     out.gameInProgress = b[InProgressOffset];
     out.undo.rollUsable = b[UndoOffset];
     out.undo.stopUsable = b[UndoOffset + 1];
     out.undo.nextUsable = b[UndoOffset + 2];
+    out.undo.reserved = b[UndoOffset + 3];
     out.undo.combinationId = ReadI16(b + UndoOffset + 4);
     out.computerStep = ReadU32(b + ComputerStepOffset);
     std::memcpy(out.throwFlags, b + ThrowFlagsOffset, DiceCount);
@@ -226,18 +292,48 @@ bool DecodeTableState(const uint8_t* b, SavedGame& out) {
     out.controls.next = b[ControlsOffset + 3];
     std::memcpy(out.controls.combinations, b + CombinationFlagsOffset, 15);
 
-    bool ok = out.currentPlayer < SeatCount && IsFlag(out.gameInProgress) &&
-              IsFlag(out.undo.rollUsable) && IsFlag(out.undo.stopUsable) &&
-              IsFlag(out.undo.nextUsable) && IsUndoCombination(out.undo.combinationId) &&
-              IsComputerStep(out.computerStep) && IsFlag(out.controls.roll) &&
-              IsFlag(out.controls.stop) && IsFlag(out.controls.undo) && IsFlag(out.controls.next);
-    for (int i = 0; i < DiceCount; ++i)
-        ok = ok && IsFlag(out.throwFlags[i]) && IsFlag(out.controls.spinning[i]);
-    for (uint8_t flag : out.controls.combinations) ok = ok && IsFlag(flag);
-    return ok;
+    const struct {
+        bool ok;
+        size_t offset;
+        const char* name;
+    } fields[] = {
+        {out.currentPlayer < SeatCount, CurrentPlayerOffset, "the current player"},
+        {IsFlag(out.gameInProgress), InProgressOffset, "the game-in-progress flag"},
+        {IsFlag(out.undo.rollUsable), UndoOffset, "an undo flag"},
+        {IsFlag(out.undo.stopUsable), UndoOffset + 1, "an undo flag"},
+        {IsFlag(out.undo.nextUsable), UndoOffset + 2, "an undo flag"},
+        {IsUndoCombination(out.undo.combinationId), UndoOffset + 4, "the undo combination"},
+        {IsComputerStep(out.computerStep), ComputerStepOffset, "the computer's step"},
+    };
+    for (const auto& f : fields) {
+        if (!f.ok) {
+            offset = f.offset;
+            return f.name;
+        }
+    }
+    for (size_t i = 0; i < DiceCount; ++i) {
+        if (!IsFlag(out.throwFlags[i])) {
+            offset = ThrowFlagsOffset + i;
+            return "a throw flag";
+        }
+        if (!IsFlag(out.controls.spinning[i])) {
+            offset = SpinningOffset + i;
+            return "a spinning flag";
+        }
+    }
+    for (size_t i = 0; i < 19; ++i) {
+        // The four single control flags, then the fifteen combination buttons.
+        size_t at = i < 4 ? ControlsOffset + i : CombinationFlagsOffset + i - 4;
+        if (!IsFlag(b[at])) {
+            offset = at;
+            return "a control flag";
+        }
+    }
+    return nullptr;
 }
 
 // Reads at most `capacity` bytes; the size read, or -1 when the file cannot be opened.
+// A record is read into a buffer one byte longer than itself, to see a longer file.
 long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity) {
     FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) return -1;
@@ -252,13 +348,29 @@ std::string savedGamePath;
 }  // namespace
 
 const char* PreferencesPath() {
-    preferencesPath = std::string(runtime::DataDir) + "prefs";
+    preferencesPath = platform::UserDataPath(PreferencesName);
     return preferencesPath.c_str();
 }
 
 const char* SavedGamePath() {
-    savedGamePath = std::string(runtime::DataDir) + "prefsUns";
+    savedGamePath = platform::UserDataPath(SavedGameName);
     return savedGamePath.c_str();
+}
+
+int AdoptInstalledFiles() {
+    if (platform::FileExists(PreferencesPath()) || platform::FileExists(SavedGamePath())) return 0;
+    int copied = 0;
+    for (const char* name : {PreferencesName, SavedGameName}) {
+        // No more than a record's size is taken over: the readers look at no more.
+        uint8_t bytes[SavedGameSize];
+        size_t limit = name == PreferencesName ? PreferencesSize : SavedGameSize;
+        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit);
+        if (size < 0) continue;
+        if (platform::WriteFileAtomically(platform::UserDataPath(name).c_str(), bytes,
+                                          size_t(size)))
+            ++copied;
+    }
+    return copied;
 }
 
 void DefaultPreferences(Preferences& out) {
@@ -268,16 +380,42 @@ void DefaultPreferences(Preferences& out) {
     out.reserved8 = 1;
 }
 
+// Where a short or long file ends, said once: what the cut took.
+void NoteLength(Repairs* repairs, size_t size, size_t record,
+                const std::vector<std::string>& lost) {
+    if (size > record) {
+        Note(repairs, record,
+             "the file is longer than its " + std::to_string(record) +
+                 "-byte record: the rest ignored");
+        return;
+    }
+    if (lost.empty()) return;
+    std::string what;
+    for (size_t i = 0; i < lost.size(); ++i)
+        what += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    Note(repairs, size,
+         "the file ends here, short of its " + std::to_string(record) + " bytes: " + what +
+             " reset");
+}
+
 // A short file gives the defaults for what it does not reach; the reserved bytes
-// it holds are kept as they are.
-void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out) {
+// it holds are kept as they are. The volume and the speed are reset each alone.
+void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out, Repairs* repairs) {
     DefaultPreferences(out);
     if (bytes == nullptr) return;
     uint8_t image[PreferencesSize];
     EncodePreferences(out, image);
     std::memcpy(image, bytes, std::min(size, PreferencesSize));
-    if (size < PrefVolume + 2) WriteU16(image + PrefVolume, DefaultVolumeLevel);
-    if (size < PrefSpeed + 1) image[PrefSpeed] = DefaultGameSpeed;
+    std::vector<std::string> lost;
+    if (size < PrefVolume + 2) {
+        WriteU16(image + PrefVolume, DefaultVolumeLevel);
+        lost.push_back("the volume level");
+    }
+    if (size < PrefSpeed + 1) {
+        image[PrefSpeed] = DefaultGameSpeed;
+        lost.push_back("the game speed");
+    }
+    if (size < PreferencesSize) lost.push_back("the reserved bytes it does not hold");
 
     std::memcpy(out.reserved0, image, 4);
     out.VolumeLevel = ReadU16(image + PrefVolume);
@@ -286,9 +424,19 @@ void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out) {
     out.reserved8 = image[8];
     std::memcpy(out.reserved9, image + 9, 3);
     std::memcpy(out.reserved12, image + 12, 12);
-    if (out.VolumeLevel > MaxVolumeLevel) out.VolumeLevel = DefaultVolumeLevel;
-    if (out.GameSpeed < MinGameSpeed || out.GameSpeed > MaxGameSpeed)
+    if (out.VolumeLevel > MaxVolumeLevel) {
+        Note(repairs, PrefVolume,
+             "the volume level " + std::to_string(out.VolumeLevel) +
+                 " is out of range: reset to " + std::to_string(DefaultVolumeLevel));
+        out.VolumeLevel = DefaultVolumeLevel;
+    }
+    if (out.GameSpeed < MinGameSpeed || out.GameSpeed > MaxGameSpeed) {
+        Note(repairs, PrefSpeed,
+             "the game speed " + std::to_string(out.GameSpeed) + " is out of range: reset to " +
+                 std::to_string(DefaultGameSpeed));
         out.GameSpeed = DefaultGameSpeed;
+    }
+    NoteLength(repairs, size, PreferencesSize, lost);
 }
 
 void EncodePreferences(const Preferences& prefs, uint8_t out[PreferencesSize]) {
@@ -308,28 +456,71 @@ void DefaultSavedGame(SavedGame& out) {
     DefaultTableState(out);
 }
 
-void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out) {
+void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out, Repairs* repairs) {
     DefaultSavedGame(out);
     if (bytes == nullptr) return;
-    if (size > SavedGameSize) size = SavedGameSize;
+    size_t held = std::min(size, SavedGameSize);
+    std::vector<std::string> lost;
 
-    DecodeHallOfFame(bytes, size, out.hallOfFame);
+    DecodeHallOfFame(bytes, held, out.hallOfFame, repairs, lost);
 
-    bool seatsValid = size >= CurrentPlayerOffset;
-    PlayerRecord seats[SeatCount];
-    for (int i = 0; seatsValid && i < SeatCount; ++i) {
-        ReadSeat(bytes + SeatsOffset + i * PlayerRecordSize, seats[i]);
-        seatsValid = ValidSeatRecord(seats[i]);
+    // A seat out of the game is reset alone; damage to a seat in the game, or to the
+    // table state, ends the game in progress.
+    bool gameKept = true;
+    for (int i = 0; gameKept && i < SeatCount; ++i) {
+        size_t at = SeatsOffset + size_t(i) * PlayerRecordSize;
+        if (held < at + PlayerRecordSize) {
+            gameKept = false;
+            lost.push_back("the game in progress");
+            break;
+        }
+        PlayerRecord seat;
+        ReadSeat(bytes + at, seat);
+        size_t field = 0;
+        const char* bad = BadSeatField(seat, field);
+        std::string name = "seat " + std::to_string(i + 1);
+        if (bad == nullptr) {
+            out.seats[i] = seat;
+        } else if (seat.seatState == SeatNotInGame) {
+            PlayerRecord fresh[SeatCount];
+            DefaultSeatRecords(fresh);
+            out.seats[i] = fresh[i];
+            out.seats[i].seatState = SeatNotInGame;
+            Note(repairs, at + field,
+                 std::string(bad) + " of " + name + ", not in the game, is out of range: the seat reset");
+        } else {
+            gameKept = false;
+            Note(repairs, at + field,
+                 std::string(bad) + " of " + name + " is out of range: the game in progress reset");
+        }
     }
-    if (seatsValid) std::memcpy(out.seats, seats, sizeof seats);
 
-    if (size >= LastFormOffset + 2) {
+    if (held >= LastFormOffset + 2) {
         uint16_t id = ReadU16(bytes + LastFormOffset);
-        if (IsFormId(id)) out.lastFormId = id;
+        if (IsFormId(id))
+            out.lastFormId = id;
+        else
+            Note(repairs, LastFormOffset,
+                 "the last form id " + std::to_string(id) + " is out of range: reset to 1400");
+    } else {
+        lost.push_back("the last form");
     }
 
-    if (seatsValid && size >= TableStateEnd && !DecodeTableState(bytes, out))
+    if (gameKept && held < TableStateEnd) {
+        gameKept = false;
+        lost.push_back("the game in progress");
+    }
+    size_t field = 0;
+    const char* bad = gameKept ? DecodeTableState(bytes, out, field) : nullptr;
+    if (bad != nullptr) {
+        gameKept = false;
+        Note(repairs, field, std::string(bad) + " is out of range: the game in progress reset");
+    }
+    if (!gameKept) {
+        DefaultSeatRecords(out.seats);
         DefaultTableState(out);
+    }
+    NoteLength(repairs, size, SavedGameSize, lost);
 }
 
 void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]) {
@@ -345,6 +536,7 @@ void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]) {
     out[UndoOffset] = saved.undo.rollUsable;
     out[UndoOffset + 1] = saved.undo.stopUsable;
     out[UndoOffset + 2] = saved.undo.nextUsable;
+    out[UndoOffset + 3] = saved.undo.reserved;
     WriteI16(out + UndoOffset + 4, saved.undo.combinationId);
     WriteU32(out + ComputerStepOffset, saved.computerStep);
     std::memcpy(out + ThrowFlagsOffset, saved.throwFlags, DiceCount);
@@ -383,17 +575,30 @@ void SpreadSavedGame(const SavedGame& saved) {
     game::SavedControls = saved.controls;
 }
 
+namespace {
+
+void ReportRepairs(const char* path, const Repairs& repairs) {
+    for (const Repair& r : repairs)
+        std::fprintf(stderr, "%s: offset %zu: %s\n", path, r.offset, r.what.c_str());
+}
+
+}  // namespace
+
 void LoadPreferencesFrom(const char* path) {
-    uint8_t bytes[PreferencesSize];
+    uint8_t bytes[PreferencesSize + 1];
     long size = ReadFilePrefix(path, bytes, sizeof bytes);
-    DecodePreferences(size < 0 ? nullptr : bytes, size < 0 ? 0 : size_t(size), Prefs);
+    Repairs repairs;
+    DecodePreferences(size < 0 ? nullptr : bytes, size < 0 ? 0 : size_t(size), Prefs, &repairs);
+    ReportRepairs(path, repairs);
 }
 
 void LoadSavedGameFrom(const char* path) {
-    uint8_t bytes[SavedGameSize];
+    uint8_t bytes[SavedGameSize + 1];
     long size = ReadFilePrefix(path, bytes, sizeof bytes);
     SavedGame saved;
-    DecodeSavedGame(size < 0 ? nullptr : bytes, size < 0 ? 0 : size_t(size), saved);
+    Repairs repairs;
+    DecodeSavedGame(size < 0 ? nullptr : bytes, size < 0 ? 0 : size_t(size), saved, &repairs);
+    ReportRepairs(path, repairs);
     SpreadSavedGame(saved);
 }
 
@@ -406,6 +611,10 @@ bool SavePreferencesTo(const char* path) {
 bool SaveSavedGameTo(const char* path) {
     SavedGame saved;
     GatherSavedGame(saved);
+    return SaveSavedGameRecord(path, saved);
+}
+
+bool SaveSavedGameRecord(const char* path, const SavedGame& saved) {
     uint8_t bytes[SavedGameSize];
     EncodeSavedGame(saved, bytes);
     return platform::WriteFileAtomically(path, bytes, sizeof bytes);
@@ -422,6 +631,21 @@ bool SavePreferences() {
 }
 bool SaveSavedGame() {
     return SaveSavedGameTo(SavedGamePath());
+}
+
+bool SaveProgress(uint16_t runningForm) {
+    SavedGame saved;
+    GatherSavedGame(saved);
+    if (runningForm != 0) saved.lastFormId = runningForm;
+    bool ok = SavePreferences();
+    ok = SaveSavedGameRecord(SavedGamePath(), saved) && ok;
+    platform::TraceLine("autosave %s", ok ? "done" : "failed");
+    return ok;
+}
+
+void RemoveUnfinishedSaves() {
+    platform::RemoveUnfinishedWrites(PreferencesPath());
+    platform::RemoveUnfinishedWrites(SavedGamePath());
 }
 
 void ClearHallOfFame() {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "game/table_state.h"
 #include "persist/seats.h"
@@ -70,18 +72,47 @@ void LoadSavedGame();
 bool SavePreferences();
 bool SaveSavedGame();
 void ClearHallOfFame();
-void SaveOnExit();
+// Writes both files now, as the orderly end would (the same atomic writes), so that a
+// crash loses no more than the turn being played. runningForm, when not 0, is saved as
+// the last form: the form still open is the one the player was in.
+bool SaveProgress(uint16_t runningForm);
+// Removes the temporary files of saves that a kill interrupted; called with the
+// instance lock held, before the files are read.
+void RemoveUnfinishedSaves();
 
-// The file names under the install directory.
+// The orderly end's writes; false (said on standard error) when a file could not be saved.
+bool SaveOnExit();
+
+// The files in the player's folder (platform/user_dir.h).
+constexpr const char* PreferencesName = "prefs";
+constexpr const char* SavedGameName = "prefsUns";
 const char* PreferencesPath();
 const char* SavedGamePath();
 
-// The records as bytes. Decoding checks every value: a file of `size` bytes
-// (null for a missing file) gives the defaults of a missing file for each piece
-// that it does not hold whole or that holds a value out of its range.
-void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out);
+// A player with neither file yet takes over the ones the data folder holds (a game
+// played from the build folder before these files moved); the number copied.
+int AdoptInstalledFiles();
+
+// One piece of a damaged file that decoding reset: the offset of the value (or of
+// the end of a short file) and a sentence saying what was reset.
+struct Repair {
+    size_t offset;
+    std::string what;
+};
+using Repairs = std::vector<Repair>;
+
+// The records as bytes. Decoding checks every value and resets the smallest piece
+// that holds a bad one, so that a little damage costs little: a volume or a speed
+// alone, one hall-of-fame entry (entries out of order are sorted), one seat that is
+// not in the game, or else the game in progress (the seats and the table state); the
+// hall of fame and the preferences stay. A file of `size` bytes (null for a missing
+// file) gives the defaults of a missing file for what it does not hold whole. Each
+// reset is added to `repairs` when given.
+void DecodePreferences(const uint8_t* bytes, size_t size, Preferences& out,
+                       Repairs* repairs = nullptr);
 void EncodePreferences(const Preferences& prefs, uint8_t out[PreferencesSize]);
-void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out);
+void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out,
+                     Repairs* repairs = nullptr);
 void EncodeSavedGame(const SavedGame& saved, uint8_t out[SavedGameSize]);
 
 // The defaults of a missing file (the seats as ResetSeats gives them).
@@ -93,10 +124,12 @@ void DefaultSavedGame(SavedGame& out);
 void GatherSavedGame(SavedGame& out);
 void SpreadSavedGame(const SavedGame& saved);
 
-// Reads and writes a given file; the plain calls above use the install directory.
+// Reads and writes a given file; the plain calls above use the player's folder.
+// Loading writes one line on standard error for each piece of a damaged file it reset.
 void LoadPreferencesFrom(const char* path);
 void LoadSavedGameFrom(const char* path);
 bool SavePreferencesTo(const char* path);
 bool SaveSavedGameTo(const char* path);
+bool SaveSavedGameRecord(const char* path, const SavedGame& saved);
 
 }  // namespace persist

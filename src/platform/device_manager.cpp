@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../driver/wakelet.h"
+#include "platform/install_layout.h"
 
 namespace platform {
 
@@ -118,9 +119,7 @@ void StopWatcher() {
 std::string LibraryPath(const char* library) {
     if (strcasecmp(library, "WAKELET.DLL") == 0) {
         if (const char* path = std::getenv("QUILLOMAR_DRIVER"); path && *path) return path;
-#ifdef QUILLOMAR_DRIVER_PATH
-        return QUILLOMAR_DRIVER_PATH;
-#endif
+        return BuiltInDriverPath();
     }
     return library;
 }

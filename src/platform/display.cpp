@@ -42,6 +42,68 @@ long OverlapArea(const Box& a, const Box& b) {
     return (w > 0 && h > 0) ? long(w) * h : 0;
 }
 
+FocusRingSource ringSource = nullptr;
+SDL_Rect shownRing = {0, 0, 0, 0};
+constexpr int RingWidth = 3;
+
+// The ring's frame around a rectangle, clipped to the screen; w 0 for none.
+SDL_Rect RingFrame(const SDL_Rect& around) {
+    if (!DisplaySurface()) return {0, 0, 0, 0};
+    Box box = {around.x - RingWidth, around.y - RingWidth, around.x + around.w + RingWidth,
+               around.y + around.h + RingWidth};
+    box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, screenSurface->w),
+           std::min(box.y1, screenSurface->h)};
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return {0, 0, 0, 0};
+    return ToRect(box);
+}
+
+SDL_Rect CurrentRing() {
+    SDL_Rect around = {0, 0, 0, 0};
+    if (!ringSource || !ringSource(around)) return {0, 0, 0, 0};
+    return RingFrame(around);
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// Draws the ring into the surface and answers what lay under it, to be put back.
+SDL_Surface* DrawRing(SDL_Surface* target, const SDL_Rect& frame) {
+    if (!target || frame.w == 0) return nullptr;
+    SDL_Surface* under = SDL_CreateRGBSurface(SDL_SWSURFACE, frame.w, frame.h,
+                                              target->format->BitsPerPixel, target->format->Rmask,
+                                              target->format->Gmask, target->format->Bmask, 0);
+    if (!under) return nullptr;
+    SDL_Rect from = frame;
+    SDL_BlitSurface(target, &from, under, nullptr);
+    // Dark outside, bright inside: it shows on the light forms, the green and the table.
+    const Uint32 dark = SDL_MapRGB(target->format, 0, 0, 64);
+    const Uint32 bright = SDL_MapRGB(target->format, 40, 200, 255);
+    auto frameOf = [&](SDL_Rect r, Uint32 colour) {
+        if (r.w < 2 || r.h < 2) return;
+        SDL_Rect top = {r.x, r.y, r.w, 1}, bottom = {r.x, Sint16(r.y + r.h - 1), r.w, 1};
+        SDL_Rect left = {r.x, r.y, 1, r.h}, right = {Sint16(r.x + r.w - 1), r.y, 1, r.h};
+        SDL_FillRect(target, &top, colour);
+        SDL_FillRect(target, &bottom, colour);
+        SDL_FillRect(target, &left, colour);
+        SDL_FillRect(target, &right, colour);
+    };
+    frameOf(frame, dark);
+    for (int inset = 1; inset < RingWidth && 2 * inset < frame.w && 2 * inset < frame.h; ++inset) {
+        frameOf(SDL_Rect{Sint16(frame.x + inset), Sint16(frame.y + inset),
+                         Uint16(frame.w - 2 * inset), Uint16(frame.h - 2 * inset)},
+                bright);
+    }
+    return under;
+}
+
+void PutBack(SDL_Surface* target, SDL_Surface* under, const SDL_Rect& frame) {
+    if (!under) return;
+    SDL_Rect to = frame;
+    SDL_BlitSurface(under, nullptr, target, &to);
+    SDL_FreeSurface(under);
+}
+
 void Push(int count, SDL_Rect* rects) {
     if (!screenSurface || count == 0) return;
     SDL_UpdateRects(screenSurface, count, rects);
@@ -143,10 +205,36 @@ void RequestUpdate(int x, int y, int w, int h) {
 }
 
 void PresentUpdates() {
+    SDL_Rect ring = ringSource ? CurrentRing() : SDL_Rect{0, 0, 0, 0};
+    if (!SameRect(ring, shownRing)) {
+        // The old frame's place shows the screen again; the new one is drawn.
+        if (shownRing.w) AddPending(ToBox(shownRing));
+        if (ring.w) AddPending(ToBox(ring));
+        shownRing = ring;
+    }
     if (pending.empty()) return;
     std::vector<SDL_Rect> rects;
     rects.swap(pending);
+    bool overlaps = false;
+    for (const SDL_Rect& r : rects) {
+        overlaps = overlaps || (ring.w && OverlapArea(ToBox(r), ToBox(ring)) > 0);
+    }
+    if (!overlaps) {
+        Push(int(rects.size()), rects.data());
+        return;
+    }
+    rects.push_back(ring);
+    SDL_Surface* under = DrawRing(screenSurface, ring);
     Push(int(rects.size()), rects.data());
+    PutBack(screenSurface, under, ring);
+}
+
+void SetFocusRingSource(FocusRingSource source) {
+    ringSource = source;
+}
+
+SDL_Rect ShownFocusRing() {
+    return shownRing;
 }
 
 void SetUpdateMerging(bool on) {
@@ -211,7 +299,12 @@ bool SaveSurfacePng(SDL_Surface* surface, const char* path) {
 }
 
 bool SaveScreenShot(const char* path) {
-    return SaveSurfacePng(DisplaySurface(), path);
+    SDL_Surface* screen = DisplaySurface();
+    const SDL_Rect ring = ringSource ? CurrentRing() : SDL_Rect{0, 0, 0, 0};
+    SDL_Surface* under = DrawRing(screen, ring);
+    const bool ok = SaveSurfacePng(screen, path);
+    PutBack(screen, under, ring);
+    return ok;
 }
 
 }  // namespace platform

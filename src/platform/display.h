@@ -51,6 +51,15 @@ void ResetDisplayStats();
 using UpdateObserver = void (*)(int x, int y, int w, int h);
 void SetUpdateObserver(UpdateObserver observer);
 
+// The keyboard's focus ring: a frame around a rectangle of the screen that is laid over
+// the screen surface only while it is pushed to the display (and written into shots), so
+// nothing that saves or reads the screen ever sees it. The source answers where the ring
+// stands now, false for none; it is asked at every present.
+using FocusRingSource = bool (*)(SDL_Rect& around);
+void SetFocusRingSource(FocusRingSource source);
+// The ring's rectangle grown by its frame, where it was last shown; w 0 for none.
+SDL_Rect ShownFocusRing();
+
 // Writes a surface as an RGB PNG; false when it cannot be written.
 bool SaveSurfacePng(SDL_Surface* surface, const char* path);
 

@@ -4,7 +4,7 @@
 namespace platform {
 
 // The status the process ends with when the display is lost.
-constexpr int DisplayLostStatus = 4;
+constexpr int DisplayLostStatus = 5;
 
 // What the program saves when the display goes away.
 using DisplayLostSave = void (*)();

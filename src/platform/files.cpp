@@ -1,9 +1,11 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -45,6 +47,13 @@ bool MakeDirectory(const char* path) {
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// The suffix mkstemp puts in place of "XXXXXX".
+constexpr size_t TempSuffixLength = 6;
+
+}  // namespace
+
 bool WriteFileAtomically(const char* path, const void* data, size_t size) {
     std::string temp = std::string(path) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
@@ -72,6 +81,38 @@ bool WriteFileAtomically(const char* path, const void* data, size_t size) {
     if (ok) ok = rename(name.data(), path) == 0;
     if (!ok) unlink(name.data());
     return ok;
+}
+
+int RemoveUnfinishedWrites(const char* path) {
+    if (path == nullptr) return 0;
+    std::string full = path;
+    size_t slash = full.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : full.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
+    if (base.empty()) return 0;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.')
+            continue;
+        const char* suffix = name + base.size() + 1;
+        if (std::strlen(suffix) != TempSuffixLength) continue;
+        bool ours = true;
+        for (const char* c = suffix; *c; ++c) ours = ours && std::isalnum(uint8_t(*c));
+        std::string candidate = folder + name;
+        struct stat info;
+        if (!ours || lstat(candidate.c_str(), &info) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        if (unlink(candidate.c_str()) == 0) {
+            std::fprintf(stderr, "removed %s, left by a save that was interrupted\n",
+                         candidate.c_str());
+            ++removed;
+        }
+    }
+    closedir(dir);
+    return removed;
 }
 
 }  // namespace platform

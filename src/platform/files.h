@@ -29,4 +29,11 @@ bool MakeDirectory(const char* path);
 // the middle never leaves a damaged file.
 bool WriteFileAtomically(const char* path, const void* data, size_t size);
 
+// Removes what a write to path that was interrupted left: the temporary files of
+// WriteFileAtomically (path + "." + six letters or digits), regular files of this
+// user only, in path's own folder. Only while no other copy of the game can be
+// writing (the instance lock is held). Each removal is said on standard error; the
+// number removed.
+int RemoveUnfinishedWrites(const char* path);
+
 }  // namespace platform

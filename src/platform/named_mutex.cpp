@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/device_root.h"
+#include "platform/user_dir.h"
 
 namespace platform {
 
@@ -23,8 +24,15 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
             (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
         file += plain ? *c : '_';
     }
-    std::string path = DeviceRootPath((file + ".lock").c_str());
-    if (path.empty()) return nullptr;
+    file += ".lock";
+    std::string path = DeviceRootPath(file.c_str());
+    if (path.empty()) {
+        // Without a device root the player's own folder holds the lock, so that two
+        // copies of one player still never run at once.
+        std::string problem;
+        if (!PrepareUserDataDir(problem)) return nullptr;
+        path = UserDataPath(file.c_str());
+    }
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -1,4 +1,5 @@
-// Named mutex: one holder per name across processes (an flock on a file in the device root).
+// Named mutex: one holder per name across processes (an flock on a file in the device
+// root, or in the player's folder when the device root cannot be used).
 #pragma once
 
 namespace platform {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/install_layout.h"
 
 namespace platform {
 namespace {
@@ -80,9 +81,10 @@ std::string RegistryStorePath() {
 bool RegistryReadString(const char* key, const char* value, std::string& out) {
     if (ReadStore(key, value, out)) return true;
     // A store named on purpose is taken as it stands; the player's own store falls
-    // back to the data directory of the build, so the game starts with no set-up.
+    // back to the built-in data folder (the build's, or the installed one), so the
+    // game starts with no set-up.
     if (!ExplicitStore() && SameKey(key, GameRegistryKey) && SameName("InstallDir", value)) {
-        out = QUILLOMAR_DATA_DIR;
+        out = BuiltInDataDir();
         return true;
     }
     return false;

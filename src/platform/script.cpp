@@ -30,6 +30,7 @@ struct Action {
     SDLKey sym;
     uint16_t unicode;
     std::string file;
+    SDLMod mod = KMOD_NONE;
 };
 
 struct Script {
@@ -63,12 +64,25 @@ struct NamedKey {
     const char* name;
     SDLKey sym;
     uint16_t unicode;
+    SDLMod mod;
 };
 
+// Shift+Tab before Tab: a recording names the first that matches.
 constexpr NamedKey NamedKeys[] = {
-    {"up", SDLK_UP, 0},          {"down", SDLK_DOWN, 0},      {"left", SDLK_LEFT, 0},
-    {"right", SDLK_RIGHT, 0},    {"return", SDLK_RETURN, 13}, {"backspace", SDLK_BACKSPACE, 8},
-    {"escape", SDLK_ESCAPE, 27}, {"space", SDLK_SPACE, ' '},
+    {"up", SDLK_UP, 0, KMOD_NONE},
+    {"down", SDLK_DOWN, 0, KMOD_NONE},
+    {"left", SDLK_LEFT, 0, KMOD_NONE},
+    {"right", SDLK_RIGHT, 0, KMOD_NONE},
+    {"return", SDLK_RETURN, 13, KMOD_NONE},
+    {"backspace", SDLK_BACKSPACE, 8, KMOD_NONE},
+    {"escape", SDLK_ESCAPE, 27, KMOD_NONE},
+    {"space", SDLK_SPACE, ' ', KMOD_NONE},
+    {"shift+tab", SDLK_TAB, 9, KMOD_LSHIFT},
+    {"tab", SDLK_TAB, 9, KMOD_NONE},
+    {"f1", SDLK_F1, 0, KMOD_NONE},
+    {"delete", SDLK_DELETE, 127, KMOD_NONE},
+    {"home", SDLK_HOME, 0, KMOD_NONE},
+    {"end", SDLK_END, 0, KMOD_NONE},
 };
 
 // Decodes one UTF-8 character at text[pos]; advances pos. Bad bytes give U+FFFD.
@@ -98,9 +112,10 @@ uint32_t NextCharacter(const std::string& text, size_t& pos) {
     return value;
 }
 
-void AddKey(std::vector<Action>& actions, uint32_t at, SDLKey sym, uint16_t unicode) {
-    actions.push_back({at, ActionType::KeyDown, 0, 0, sym, unicode, {}});
-    actions.push_back({at, ActionType::KeyUp, 0, 0, sym, unicode, {}});
+void AddKey(std::vector<Action>& actions, uint32_t at, SDLKey sym, uint16_t unicode,
+            SDLMod mod = KMOD_NONE) {
+    actions.push_back({at, ActionType::KeyDown, 0, 0, sym, unicode, {}, mod});
+    actions.push_back({at, ActionType::KeyUp, 0, 0, sym, unicode, {}, mod});
 }
 
 void AddCharacter(std::vector<Action>& actions, uint32_t at, uint32_t character) {
@@ -173,7 +188,7 @@ void Parse(const char* text, Script& into) {
             ok = false;
             for (const NamedKey& key : NamedKeys) {
                 if (args == key.name) {
-                    AddKey(into.actions, at, key.sym, key.unicode);
+                    AddKey(into.actions, at, key.sym, key.unicode, key.mod);
                     ok = true;
                 }
             }
@@ -262,6 +277,7 @@ bool Apply(const Action& action) {
             event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
             event.key.keysym.sym = action.sym;
             event.key.keysym.unicode = down ? action.unicode : 0;
+            event.key.keysym.mod = action.mod;
             if (action.unicode >= 'A' && action.unicode <= 'Z') event.key.keysym.mod = KMOD_LSHIFT;
             return Push(event);
         }
@@ -431,7 +447,9 @@ void RecordInputEvent(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             if (event.key.which == ScriptMark) return;  // made by the program, not the player
             for (const NamedKey& key : NamedKeys) {
-                if (event.key.keysym.sym == key.sym) {
+                const bool shifted = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+                if (event.key.keysym.sym == key.sym &&
+                    (key.mod == KMOD_NONE || shifted)) {
                     std::snprintf(line, sizeof line, "key %s", key.name);
                     RecordLine(line);
                     return;

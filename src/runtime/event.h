@@ -29,6 +29,7 @@ struct KeyEventData {
     uint16_t keyCode;   // low 16 bits of the SDL key symbol
     uint16_t scanCode;  // SDL's 8-bit scan code, widened
     uint16_t keyChar;   // the Unicode character SDL reports
+    uint16_t modifiers; // SDL's modifier bits (shift for Shift+Tab)
 };
 
 struct FormEventData {

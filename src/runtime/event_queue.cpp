@@ -51,6 +51,7 @@ void Translate(const SDL_Event& raw, Event& event) {
             event.data.key.keyCode = static_cast<uint16_t>(raw.key.keysym.sym & 0xFFFF);
             event.data.key.scanCode = raw.key.keysym.scancode;
             event.data.key.keyChar = raw.key.keysym.unicode;
+            event.data.key.modifiers = static_cast<uint16_t>(raw.key.keysym.mod);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

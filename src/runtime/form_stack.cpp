@@ -9,11 +9,12 @@
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
+#include "runtime/shell.h"
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
 #include "screen/text.h"
-#include "screens/tips.h"
 
 namespace runtime {
 
@@ -241,8 +242,11 @@ bool FormSystemHandler(Event& event) {
     FormLevel* level = TopFormLevel();
     if (!level || !level->form) return false;
     Form* form = level->form;
+    if (event.kind == EvPenDown) HideFocusRing();
     if (level->userHandler && level->userHandler(event)) return true;
     switch (event.kind) {
+        case EvKeyDown:
+            return HandleFocusKey(event);
         case EvPenDown: {
             level->penSeen = true;
             bool outcome = false;
@@ -288,7 +292,7 @@ bool FormSystemHandler(Event& event) {
         }
         case EvControlSelect:
             if (level->helpObjectId != 0 && event.data.control.controlId == level->helpObjectId) {
-                screens::ShowTips(form->helpId);
+                if (const auto showTips = InstalledApplication().showTips) showTips(form->helpId);
                 return true;
             }
             return false;

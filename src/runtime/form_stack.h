@@ -39,6 +39,8 @@ struct FormLevel {
     CustomButton* buttons;  // MaxCustomButtons entries
     bool penSeen;
     uint32_t openTicks;
+    uint16_t focusId;  // the keyboard's focus ring: on this object,
+    bool focusShown;   // shown since a key was used and until a tap
 };
 
 struct FormStackRecord {

@@ -16,10 +16,6 @@ int activeIndex = -1;
 
 // Records made at run time, each with the text buffer it was given, so that a
 // later opening reuses them instead of allocating again.
-std::unordered_map<ObjectRecord*, char*>& RunTimeRecords() {
-    static std::unordered_map<ObjectRecord*, char*> records;
-    return records;
-}
 
 void CopyText(char* buffer, const char* text) {
     if (!buffer) return;
@@ -45,14 +41,14 @@ FormObject* AppendEntry(Form* form, uint32_t kind, ObjectRecord*& record, char*&
         return nullptr;
     }
     FormObject& entry = form->objects[form->objectCount++];
-    auto& owned = RunTimeRecords();
+    auto& owned = RunTimeRecords(WorkingForms);
     auto it = entry.record ? owned.find(entry.record) : owned.end();
     if (it != owned.end()) {
         record = it->first;
         text = it->second;
     } else {
-        record = static_cast<ObjectRecord*>(std::calloc(1, sizeof(ObjectRecord)));
-        text = static_cast<char*>(std::calloc(TextBufferSize, 1));
+        record = static_cast<ObjectRecord*>(TableAllocate(WorkingForms, sizeof(ObjectRecord)));
+        text = static_cast<char*>(TableAllocate(WorkingForms, TextBufferSize));
         owned[record] = text;
     }
     std::memset(record, 0, sizeof(ObjectRecord));
@@ -79,7 +75,8 @@ Form* InitForm(uint16_t formId) {
         to.kind = from.kind;
         if (!from.record) continue;
         if (!to.record)
-            to.record = static_cast<ObjectRecord*>(std::calloc(1, sizeof(ObjectRecord)));
+            to.record =
+                static_cast<ObjectRecord*>(TableAllocate(WorkingForms, sizeof(ObjectRecord)));
         // Whole: the working record now shares the pristine text buffer.
         *to.record = *from.record;
     }

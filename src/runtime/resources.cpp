@@ -40,14 +40,10 @@ struct Reader {
     }
 };
 
-char* NewTextBuffer() {
-    return static_cast<char*>(std::calloc(TextBufferSize, 1));
-}
-
 // One object record: the shared 24 bytes, then the kept reserved bytes. A record
 // cut short by the end of the data keeps zeros where bytes are missing.
-ObjectRecord* ReadRecord(const Reader& in, size_t at, bool field) {
-    auto* record = static_cast<ObjectRecord*>(std::calloc(1, sizeof(ObjectRecord)));
+ObjectRecord* ReadRecord(FormTable& table, const Reader& in, size_t at, bool field) {
+    auto* record = static_cast<ObjectRecord*>(TableAllocate(table, sizeof(ObjectRecord)));
     record->id = in.U16At(at + 0);
     record->x = static_cast<int16_t>(in.U16At(at + 2));
     record->y = static_cast<int16_t>(in.U16At(at + 4));
@@ -61,11 +57,28 @@ ObjectRecord* ReadRecord(const Reader& in, size_t at, bool field) {
     record->controlKind = field ? 0 : in.U32At(at + 20);
     record->textBox = nullptr;
     in.BytesAt(at + 24, record->reserved2, field ? 24 : 8);
-    record->text = NewTextBuffer();
+    record->text = static_cast<char*>(TableAllocate(table, TextBufferSize));
     return record;
 }
 
 }  // namespace
+
+struct TableBlocks {
+    std::vector<void*> blocks;
+    std::unordered_map<ObjectRecord*, char*> runTime;
+};
+
+void* TableAllocate(FormTable& table, size_t size) {
+    if (table.blocks == nullptr) table.blocks = new TableBlocks;
+    void* block = std::calloc(1, size);
+    table.blocks->blocks.push_back(block);
+    return block;
+}
+
+std::unordered_map<ObjectRecord*, char*>& RunTimeRecords(FormTable& table) {
+    if (table.blocks == nullptr) table.blocks = new TableBlocks;
+    return table.blocks->runTime;
+}
 
 void ParseFormFile(const unsigned char* data, size_t size, FormTable& table) {
     Reader in{data, size, 0};
@@ -117,7 +130,7 @@ void ParseFormFile(const unsigned char* data, size_t size, FormTable& table) {
             if (object.kind == ObjectKindField || object.kind == ObjectKindControl) {
                 bool field = object.kind == ObjectKindField;
                 size_t length = field ? FieldRecordSize : ControlRecordSize;
-                object.record = ReadRecord(in, in.pos, field);
+                object.record = ReadRecord(table, in, in.pos, field);
                 if (in.Left() < length) cut = true;
                 in.pos += length;
             }
@@ -148,12 +161,14 @@ void ParseBitmapIndex(const unsigned char* data, size_t size, BitmapIndexTable& 
 void ReleaseFormTable(FormTable& table) {
     if (&table == &WorkingForms) ClearActiveForm();
     for (int f = 0; f < table.count; ++f) {
-        Form& form = table.forms[f];
-        // Records and their text buffers may be shared between the tables after a
-        // reset, so only the tables themselves are given back.
-        std::free(form.objects);
+        std::free(table.forms[f].objects);
+        std::free(table.forms[f].title);
     }
     std::free(table.forms);
+    if (table.blocks != nullptr) {
+        for (void* block : table.blocks->blocks) std::free(block);
+        delete table.blocks;
+    }
     table = {};
 }
 

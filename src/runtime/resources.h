@@ -3,17 +3,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "runtime/form.h"
 
 namespace runtime {
 
+struct TableBlocks;
+
 // Forms loaded from "frm.rr": count used slots, capacity = the file's forms + 3
-// spare slots (zero-filled) for forms made at run time.
+// spare slots (zero-filled) for forms made at run time. The table owns every
+// object record and text buffer made for it (blocks), shared or not: resetting a
+// form lets its working records point at the pristine tables' text buffers.
 struct FormTable {
     int count;
     int capacity;
     Form* forms;
+    TableBlocks* blocks;
 };
 
 extern FormTable WorkingForms;
@@ -48,7 +54,13 @@ void ParseFormFile(const unsigned char* data, size_t size, FormTable& table);
 // Builds the bitmap index from the bytes of a "bmps", as far as whole entries go.
 void ParseBitmapIndex(const unsigned char* data, size_t size, BitmapIndexTable& index);
 
-// Frees the tables (tests load several files in one process).
+// Zeroed memory that the table owns until it is released.
+void* TableAllocate(FormTable& table, size_t size);
+// The records made at run time for the table's forms, each with its own text
+// buffer (a reset may point the record at another); emptied with the table.
+std::unordered_map<ObjectRecord*, char*>& RunTimeRecords(FormTable& table);
+
+// Frees the tables and all they own (tests load several files in one process).
 void ReleaseFormTable(FormTable& table);
 void ReleaseBitmapIndex(BitmapIndexTable& index);
 

@@ -10,11 +10,7 @@
 #include "audio/sound.h"
 #include "audio/streamer.h"
 #include "audio/volume.h"
-#include "game/dice.h"
-#include "game/game_table.h"
-#include "game/player_setup.h"
 #include "kit/kit.h"
-#include "persist/prefs.h"
 #include "platform/clock.h"
 #include "platform/device_manager.h"
 #include "platform/display.h"
@@ -30,18 +26,17 @@
 #include "platform/registry.h"
 #include "platform/script.h"
 #include "platform/trace.h"
+#include "platform/user_dir.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/resources.h"
 #include "runtime/signal_file.h"
 #include "screen/bitmaps.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
 #include "screen/text.h"
-#include "screens/hall_of_fame.h"
-#include "screens/options.h"
-#include "screens/other_forms.h"
 
 namespace runtime {
 
@@ -72,27 +67,7 @@ constexpr uint32_t ShutdownWaitMs = 2000;
 constexpr int ScreenW = 240;
 constexpr int ScreenH = 320;
 
-struct FormEntry {
-    uint16_t formId;
-    uint16_t firstButton;
-    uint16_t lastButton;
-    uint16_t firstBitmap;
-    uint16_t lastBitmap;
-    uint16_t background;
-    FormHandler handler;
-};
-
-constexpr FormEntry FormTableEntries[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
-    {1100, 0, 0, 0, 0, 2007, screens::PictureScreenHandler},
-    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler},
-    {1300, 1302, 1303, 2045, 2048, 2018, screens::HallOfFameHandler},
-    {1400, 1401, 1407, 2128, 2141, 2018, screens::MainMenuHandler},
-    {1500, 1513, 1514, 2146, 2149, 2018, screens::OptionsHandler},
-    {1600, 0, 0, 0, 0, 2018, screens::StartScreenHandler},
-    {1700, 0, 0, 0, 0, 0, screens::IntroHandler},
-    {1800, 1801, 1803, 2009, 2014, 2018, screens::HelpMenuHandler},
-};
+Application installed;
 
 // What the shell holds between start-up and shutdown.
 struct ShellState {
@@ -114,7 +89,7 @@ Unsaved unsaved = Unsaved::NothingYet;
 void SaveOnDisplayLoss() {
     if (unsaved != Unsaved::Game) return;
     unsaved = Unsaved::Saved;
-    persist::SaveOnExit();
+    if (installed.saveOnExit) installed.saveOnExit();
 }
 
 bool sdlStarted = false;
@@ -161,6 +136,16 @@ void ApplyScaleSetting() {
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
 }
 
+// With no display to show on, SDL falls back to drawing nowhere: a game nobody can
+// see. A driver asked for by name (the headless runs ask for "dummy") is taken as meant.
+bool WindowSystemFound() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    char name[32] = {};
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    return std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
+}
+
 void SeedFromClock() {
     uint32_t seed = 0;
     if (!platform::ScriptSeed(seed)) {
@@ -181,19 +166,31 @@ void OpenDriver() {
     }
 }
 
-void Shutdown() {
+// Exit statuses beyond the ones of start-up failures.
+constexpr int StatusNotSaved = 4;
+
+// The player's folder is made (or found) before anything could be saved in it; a
+// folder that cannot be used is said now, not discovered at the end.
+void PreparePlayerFolder() {
+    std::string problem;
+    if (!platform::PrepareUserDataDir(problem)) {
+        std::fprintf(stderr, "quillomar: cannot keep saved games in %s: %s\n",
+                     platform::UserDataDir().c_str(), problem.c_str());
+    }
+}
+
+// The orderly end; false when the player's files could not be saved.
+bool Shutdown() {
     // Whatever asked the program to stop cut every wait short; this one is slept in full.
     platform::BeginOrderlyEnd();
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
-    platform::ReleaseNamedMutex(shell.mutex);
-    shell.mutex = nullptr;
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
     unsaved = Unsaved::Saved;
-    persist::SaveOnExit();
+    bool saved = installed.saveOnExit ? installed.saveOnExit() : true;
     // The display surface belongs to SDL, which frees it when it shuts down at exit.
     ScreenSurface = nullptr;
     audio::PauseSoundEffect(audio::MenuMusic());
@@ -211,8 +208,13 @@ void Shutdown() {
         platform::DeregisterDevice(shell.registration);
         shell.registration = nullptr;
     }
+    // Held until the files are written: a copy started meanwhile would read the old
+    // files and later write them over this save.
+    platform::ReleaseNamedMutex(shell.mutex);
+    shell.mutex = nullptr;
     platform::TraceLine("shutdown done");
     platform::FinishRecording();
+    return saved;
 }
 
 }  // namespace
@@ -225,6 +227,11 @@ std::string DataFilePath(int number) {
 
 void DataFilePath(char* buffer, size_t bufferSize, int number) {
     if (!buffer || bufferSize == 0) return;
+    // The rolling sound is made while the game runs: it is the player's, not the data's.
+    if (number == GeneratedSoundFile) {
+        std::snprintf(buffer, bufferSize, "%s", platform::UserDataPath("89").c_str());
+        return;
+    }
     std::snprintf(buffer, bufferSize, "%s%02d", DataDir, number);
 }
 
@@ -246,6 +253,10 @@ void ShowFullScreen() {
     // A desktop has no task bar of ours to hide; the display decides window or full screen.
 }
 
+bool HoldsInstanceLock() {
+    return shell.mutex != nullptr;
+}
+
 int StartApplication() {
     int16_t width = 0;
     int16_t height = 0;
@@ -254,19 +265,11 @@ int StartApplication() {
                            static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
     screen::SetSkin(screen::Skin{});
     FrameTime = 1000 / 30;
-    game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
-                   game::LastDieBitmap, game::DieFaceFrames, static_cast<uint32_t>(FrameTime));
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);
     WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
-    persist::LoadPreferences();
-    persist::LoadSavedGame();
+    if (installed.load) installed.load();
     unsaved = Unsaved::Game;
-    // The preferences are range-checked when read; a speed of 0 can only come from
-    // memory gone wrong, and would divide by zero.
-    int speed =
-        persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
-    game::SetFrameDelay(static_cast<uint32_t>((2 * FrameTime) / speed));
     audio::ScaleVolumeLevels();
     return 0;
 }
@@ -312,7 +315,7 @@ void OpenApplicationForm(uint16_t formId) {
 
 uint16_t RunFormById(uint16_t formId) {
     const FormEntry* entry = nullptr;
-    for (const FormEntry& candidate : FormTableEntries) {
+    for (const FormEntry& candidate : installed.forms) {
         if (candidate.formId == formId) entry = &candidate;
     }
     if (!entry) {
@@ -330,7 +333,16 @@ uint16_t RunFormById(uint16_t formId) {
     return result;
 }
 
-int RunApplication() {
+void InstallApplication(const Application& application) {
+    installed = application;
+}
+
+const Application& InstalledApplication() {
+    return installed;
+}
+
+int RunApplication(const Application& application) {
+    InstallApplication(application);
     platform::OpenTrace();
     bool alreadyExists = false;
     shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
@@ -350,11 +362,17 @@ int RunApplication() {
     ApplyScaleSetting();
     platform::PrepareDisplayEnvironment();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
+        std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(1);
     }
     std::atexit(SDL_Quit);
     sdlStarted = true;
+    if (!WindowSystemFound()) {
+        std::fprintf(stderr,
+                     "quillomar: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY "
+                     "are not set)\n");
+        Exit(1);
+    }
     platform::InstallQuitSignals();
     SDL_WM_SetCaption(WindowTitle, WindowTitle);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -362,7 +380,7 @@ int RunApplication() {
     if (bpp <= 8) bpp = 16;
     ScreenSurface = platform::OpenDisplay(bpp, WantFullScreen());
     if (!ScreenSurface) {
-        std::fprintf(stderr, "%s\n", SDL_GetError());
+        std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(2);
     }
     platform::WatchDisplayLoss(SaveOnDisplayLoss);
@@ -371,6 +389,7 @@ int RunApplication() {
     shell.windowHandle = static_cast<uint32_t>(getpid());
     ShowFullScreen();
     if (!ReadDataDir()) Exit(0);
+    PreparePlayerFolder();
     OpenDriver();
     SDL_EnableKeyRepeat(500, 30);
     SDL_EnableUNICODE(1);
@@ -384,12 +403,12 @@ int RunApplication() {
     if (status != 0) return status;
     audio::StartSoundStreamer();
     audio::InitSounds();
-    audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+    if (installed.soundsReady) installed.soundsReady();
+    InstallFocusRing();
     OpenApplicationForm(ApplicationFormId);
     platform::TraceLine("main loop");
     RunMainLoop();
-    Shutdown();
-    return 0;
+    return Shutdown() ? 0 : StatusNotSaved;
 }
 
 }  // namespace runtime

@@ -111,15 +111,20 @@ int32_t GetAutoSelectDelay() {
     return autoSelectDelay;
 }
 
-void SelectControl(runtime::ControlRecord* control) {
-    if (!control) return;
+runtime::Event SelectEvent(runtime::ControlRecord* control) {
+    runtime::Event event = {};
+    if (!control) return event;
     audio::PlaySound(87);
     platform::TraceLine("select %u", unsigned(control->id));
-    runtime::Event event = {};
     event.kind = runtime::EvControlSelect;
     event.data.control.controlId = control->id;
     event.data.control.control = control;
-    runtime::PostEvent(event);
+    return event;
+}
+
+void SelectControl(runtime::ControlRecord* control) {
+    if (!control) return;
+    runtime::PostEvent(SelectEvent(control));
 }
 
 uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId, uint16_t pressedId) {

@@ -45,6 +45,9 @@ constexpr uint16_t TrackCancelled = 2;
 constexpr uint16_t TrackSelected = 6;
 
 // Plays the click and queues EvControlSelect for the control.
+// The control-selected event of a control, as SelectControl queues it, with its click
+// sound and trace line; for a caller that hands it on itself.
+runtime::Event SelectEvent(runtime::ControlRecord* control);
 void SelectControl(runtime::ControlRecord* control);
 
 uint16_t TrackBitmapButton(runtime::ControlRecord* control, uint16_t restId, uint16_t pressedId);

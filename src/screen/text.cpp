@@ -216,4 +216,21 @@ int DrawNumberInObject(int32_t number, uint16_t objectId, uint16_t align) {
     return DrawTextInObject(buffer, objectId, align, 0);
 }
 
+int DrawLightNumberInObject(int32_t number, uint16_t objectId, uint16_t align) {
+    // How much of the background is laid back over the glyphs (of 255).
+    constexpr Uint8 BackgroundShare = 150;
+    runtime::Form* form = runtime::GetActiveForm();
+    if (!form) return 0;
+    const runtime::Rect bounds = runtime::GetObjectBoundsById(form, objectId);
+    SDL_Surface* background = CreateSurface(bounds.width, bounds.height);
+    CopyFromTarget(background, bounds.x, bounds.y, uint16_t(bounds.width), uint16_t(bounds.height));
+    const int height = DrawNumberInObject(number, objectId, align);
+    if (background) {
+        SDL_SetAlpha(background, SDL_SRCALPHA, BackgroundShare);
+        BlitAt(background, bounds.x, bounds.y);
+        SDL_FreeSurface(background);
+    }
+    return height;
+}
+
 }  // namespace screen

@@ -73,6 +73,7 @@ bool OptionsHandler(runtime::Event& event) {
                     persist::Prefs.GameSpeed = SpeedSteps[gSpeedSlider->GetValue() & 7];
                     game::SetFrameDelay(BaseFrameDelay / persist::Prefs.GameSpeed);
                 }
+                persist::SaveProgress(0);
                 runtime::GotoForm(MainMenuForm);
             } else if (event.data.control.controlId == CancelButton) {
                 runtime::GotoForm(MainMenuForm);

@@ -79,8 +79,10 @@ bool IntroHandler(runtime::Event& event) {
 bool StartScreenHandler(runtime::Event& event) {
     if (event.kind == runtime::EvFormEnter) {
         audio::PlaySound(85);
-    } else if (event.kind == runtime::EvPenDown) {
+    } else if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown) {
+        // Any key goes on as a tap does.
         runtime::GotoForm(MainMenuForm);
+        return event.kind == runtime::EvKeyDown;
     }
     return false;
 }
@@ -137,6 +139,9 @@ bool PictureScreenHandler(runtime::Event& event) {
         case runtime::EvPenDown:
             runtime::GotoForm(MainMenuForm);
             break;
+        case runtime::EvKeyDown:
+            runtime::GotoForm(MainMenuForm);
+            return true;
         default:
             break;
     }

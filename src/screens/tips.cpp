@@ -11,6 +11,7 @@
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
@@ -85,11 +86,16 @@ bool TipsHandler(runtime::Event& event) {
         case runtime::EvKeyDown: {
             if (gBar == nullptr) return false;
             platform::GameKeyList keys = platform::GetDefaultKeys();
+            // The game keys scroll; the others are left to the focus ring and Escape.
             if (event.data.key.keyCode == keys.up) {
                 gBar->SetValue(std::max(gBar->GetValue() - 1, gBar->Lowest()));
-            } else if (event.data.key.keyCode == keys.down) {
-                gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+                return true;
             }
+            if (event.data.key.keyCode == keys.down) {
+                gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+                return true;
+            }
+            if (event.data.key.keyCode == SDLK_ESCAPE) return runtime::PressFormButton(CloseButton);
             return false;
         }
         default:

@@ -1,18 +1,22 @@
-// The wakelet driver, loaded as the device manager loads it: each test gets a fresh copy.
+// The wakelet driver, loaded as the device manager loads it, from its one path: each
+// test unloads it, so that the next load starts from the load-time state.
 #include "../../driver/wakelet.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/device_root.h"
 
@@ -32,10 +36,13 @@ protected:
         ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
         setenv("QUILLOMAR_DEVICE_ROOT", root.c_str(), 1);
         setenv("QUILLOMAR_WAKELET_POLL_MS", std::to_string(PollMs).c_str(), 1);
-        // A private copy, so every test starts from the load-time state.
-        std::string copy = dir + "/libwakelet.so";
-        fs::copy_file(QUILLOMAR_DRIVER_PATH, copy);
-        library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        Load();
+        ASSERT_EQ(init(0), 1u);
+        initialised = true;
+    }
+
+    void Load() {
+        library = dlopen(QUILLOMAR_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         Resolve(init, "WKL_Init");
         Resolve(deinit, "WKL_Deinit");
@@ -47,15 +54,24 @@ protected:
         Resolve(ioctl, "WKL_IOControl");
         Resolve(powerUp, "WKL_PowerUp");
         Resolve(powerDown, "WKL_PowerDown");
-        ASSERT_EQ(init(0), 1u);
-        initialised = true;
+    }
+
+    // Ends the driver and unloads it; the library must then be gone from the process.
+    void Unload() {
+        if (initialised) {
+            EXPECT_EQ(deinit(1), 1);
+            initialised = false;
+        }
+        if (library == nullptr) return;
+        EXPECT_EQ(dlclose(library), 0);
+        library = nullptr;
+        void* still = dlopen(QUILLOMAR_DRIVER_PATH, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << "the driver stayed loaded after dlclose";
+        if (still != nullptr) dlclose(still);
     }
 
     void TearDown() override {
-        if (initialised) {
-            EXPECT_EQ(deinit(1), 1);
-        }
-        if (library) dlclose(library);
+        Unload();
         fs::remove_all(dir);
         unsetenv("QUILLOMAR_DEVICE_ROOT");
         unsetenv("QUILLOMAR_WAKELET_POLL_MS");
@@ -252,6 +268,60 @@ TEST_F(Wakelet, DeinitAndInitAgainRestartsThePollingThread) {
     ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
     PowerCycle();
     EXPECT_TRUE(WaitForSignal());
+}
+
+// A power-down before an unload is forgotten by the next load: a power-up then is the
+// first since load and writes nothing.
+TEST_F(Wakelet, ReloadStartsFromTheLoadTimeState) {
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    powerDown(1);
+    Unload();
+    Load();
+    ASSERT_EQ(init(0), 1u);
+    initialised = true;
+    EXPECT_EQ(QueryResumed(), 0u);
+    powerUp(1);
+    EXPECT_EQ(QueryResumed(), 0u) << "the power-down of the previous load was kept";
+    ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
+    LetThreadRun();
+    EXPECT_FALSE(SignalExists());
+}
+
+// The symbol binding GNU ld gives to static locals of inline functions; a library
+// holding one is never unloaded.
+constexpr unsigned char GnuUniqueBinding = 10;
+
+TEST(WakeletLibrary, HasNoGnuUniqueSymbols) {
+    std::ifstream in(QUILLOMAR_DRIVER_PATH, std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(image.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.data(), sizeof header);
+    ASSERT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0);
+    ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    ASSERT_LE(header.e_shoff + size_t(header.e_shnum) * sizeof(Elf64_Shdr), image.size());
+    auto section = [&](size_t i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, image.data() + header.e_shoff + i * sizeof s, sizeof s);
+        return s;
+    };
+    int symbols = 0;
+    std::vector<std::string> unique;
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr dynsym = section(i);
+        if (dynsym.sh_type != SHT_DYNSYM) continue;
+        Elf64_Shdr strings = section(dynsym.sh_link);
+        ASSERT_LE(dynsym.sh_offset + dynsym.sh_size, image.size());
+        for (size_t at = 0; at + sizeof(Elf64_Sym) <= dynsym.sh_size; at += sizeof(Elf64_Sym)) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, image.data() + dynsym.sh_offset + at, sizeof sym);
+            ++symbols;
+            if (ELF64_ST_BIND(sym.st_info) == GnuUniqueBinding)
+                unique.push_back(image.c_str() + strings.sh_offset + sym.st_name);
+        }
+    }
+    EXPECT_GT(symbols, 10);  // the entry points at least
+    EXPECT_TRUE(unique.empty()) << "GNU-unique: " << ::testing::PrintToString(unique);
 }
 
 }  // namespace

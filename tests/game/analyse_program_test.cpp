@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "support/program_run.h"
 
@@ -16,11 +18,13 @@ struct Output {
     int status = -1;
 };
 
-Output Analyse(const std::string& input) {
-    std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/analyse";
+Output Analyse(const std::string& input, const std::string& arguments = "") {
+    // A folder per test: the tests of this file run at the same time.
+    std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/analyse-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::system(("mkdir -p '" + dir + "'").c_str());
     std::ofstream(dir + "/in.txt", std::ios::binary) << input;
-    std::string command = std::string("'") + QUILLOMAR_ANALYSE + "' < '" + dir + "/in.txt' > '" +
+    std::string command = std::string("'") + QUILLOMAR_ANALYSE + "' " + arguments + " < '" + dir + "/in.txt' > '" +
                           dir + "/out.txt' 2> '" + dir + "/err.txt'";
     Output o;
     int raw = std::system(command.c_str());
@@ -48,6 +52,77 @@ TEST(AnalyseCommand, AnswersEachLineAndReportsBadOnes) {
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.err, "");
     EXPECT_NE(clean.out.find(" D:E1015\n"), std::string::npos) << clean.out;
+}
+
+// The summary of simulated games is the summary of their own per-game totals.
+TEST(AnalyseCommand, SimulateSummarisesThePerGameTotals) {
+    Output games = Analyse("", "simulate 300 --seed 3 --seats 3 --per-game");
+    ASSERT_EQ(games.status, 0) << games.err;
+    std::istringstream lines(games.out);
+    std::vector<int> totals;
+    int number = 0, expectNumber = 1;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        ASSERT_TRUE(words >> number) << line;
+        EXPECT_EQ(number, expectNumber++);
+        int seats = 0, t = 0;
+        while (words >> t) {
+            totals.push_back(t);
+            ++seats;
+        }
+        EXPECT_EQ(seats, 3) << line;
+    }
+    ASSERT_EQ(totals.size(), 900u);
+    double sum = 0;
+    for (int t : totals) sum += t;
+    std::sort(totals.begin(), totals.end());
+
+    Output summary = Analyse("", "simulate 300 --seed 3 --seats 3");
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "mean %.2f,", sum / 900);
+    EXPECT_NE(summary.out.find("games 300, seats 3, seed 3: 900 sheets\n"), std::string::npos)
+        << summary.out;
+    EXPECT_NE(summary.out.find(mean), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("best " + std::to_string(totals.back()) + "\n"), std::string::npos);
+    // Nearest rank: the 450th of 900 sorted totals is the median.
+    EXPECT_NE(summary.out.find(", 50% " + std::to_string(totals[449]) + ","), std::string::npos)
+        << summary.out;
+    EXPECT_NE(summary.out.find("faces rolled in the games: "), std::string::npos);
+    EXPECT_EQ(Analyse("", "simulate 300 --seed 3 --seats 3").out, summary.out);  // repeatable
+}
+
+TEST(AnalyseCommand, SimulateRefusesBadArguments) {
+    for (const char* bad : {"simulate", "simulate x", "simulate 10 --seats 5", "simulate 10 --seed",
+                            "simulate 10 --faces -1", "simulate 10 20"}) {
+        Output o = Analyse("", bad);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("usage: quillomar-analyse simulate"), std::string::npos) << bad;
+    }
+}
+
+// Single throws of the random source, counted: six faces adding up to the throws asked.
+TEST(AnalyseCommand, SimulateCountsFaces) {
+    Output o = Analyse("", "simulate 0 --seed 9 --faces 60000");
+    ASSERT_EQ(o.status, 0) << o.err;
+    size_t at = o.out.find("faces of single throws: 60000\n");
+    ASSERT_NE(at, std::string::npos) << o.out;
+    std::istringstream rest(o.out.substr(at));
+    std::string line;
+    std::getline(rest, line);
+    long sum = 0;
+    for (int f = 1; f <= 6; ++f) {
+        ASSERT_TRUE(std::getline(rest, line));
+        int face = 0;
+        long count = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "  face %d: %ld", &face, &count), 2) << line;
+        EXPECT_EQ(face, f);
+        sum += count;
+    }
+    EXPECT_EQ(sum, 60000);
+    ASSERT_TRUE(std::getline(rest, line));
+    EXPECT_EQ(line.rfind("  chi-square ", 0), 0u) << line;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole games in the real program: taps from a script, the trace, pictures of the table.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/simulation.h"
+#include "persist/prefs.h"
+#include "platform/random.h"
 #include "support/program_run.h"
 
 namespace {
@@ -192,7 +196,7 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
 
     ProgramRun run;
     run.script = script;
-    run.installFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
     run.keep = true;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -205,6 +209,47 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
     // Each computer turn ends with its own Next; every roll is stopped.
     EXPECT_EQ(Count(events, "select 1008"), 60);
     EXPECT_EQ(Count(events, "select 1006"), Count(events, "select 1007"));
+}
+
+// The simulated games are the table's games: from the same seed, two computer seats
+// on the table enter the same scores as PlayComputerGame gives.
+TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
+    ToSetup();
+    const char* names[2] = {"Robo", "Mech"};
+    for (int s = 0; s < 2; ++s) {
+        Tap(setup[1206 + 2 * s], 300);
+        Name(s, names[s]);
+    }
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    int16_t table[2][15];
+    for (auto& sheet : table) std::fill(sheet, sheet + 15, int16_t(-1));
+    for (const std::string& line : run.TraceEvents("score")) {
+        unsigned seat = 0, id = 0;
+        int score = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "score %u %u %d", &seat, &id, &score), 3) << line;
+        ASSERT_LT(seat, 2u);
+        table[seat][id - 1010] = int16_t(score);
+    }
+    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+
+    // The program seeds once; the seats of a first start take their resting dice from it
+    // before the setup draws those of the new game.
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame simulated;
+    game::PlayComputerGame(2, simulated);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
+                  std::vector<int16_t>(table[s], table[s] + 15))
+            << "seat " << s;
+    }
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {
@@ -316,8 +361,8 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
 
     ProgramRun second;
     second.script = script;
-    second.installFiles.push_back({"prefs", first.File("prefs")});
-    second.installFiles.push_back({"prefsUns", first.File("prefsUns")});
+    second.userFiles.push_back({"prefs", first.File("prefs")});
+    second.userFiles.push_back({"prefsUns", first.File("prefsUns")});
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(second.exitStatus, 0) << second.errorOutput;
     std::vector<std::string> events = second.TraceEvents();
@@ -333,6 +378,69 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     EXPECT_FALSE(after.SameArea(landed, 185, 0, 55, 221));  // Roll after the landing
     const Box& kept = table[1002];
     EXPECT_TRUE(before.SameArea(after, 141, kept.y, kept.w, kept.h));  // still kept
+}
+
+// A game killed (SIGKILL: no orderly end) just after a score or an undo comes back
+// from the menu's Continue as the player left it: the table saves after each.
+TEST_F(TableProgram, AKilledGameContinuesWithItsLastScoreOrUndo) {
+    struct Case {
+        const char* what;
+        bool undo;
+        int saves;  // the autosave that is the last one before the kill
+    };
+    const Case cases[] = {{"after a score", false, 1}, {"after an undo", true, 2}};
+    for (const Case& c : cases) {
+        script.clear();
+        ToSetup();
+        Name(0, "Ann");
+        Name(1, "Bob");
+        Tap(setup[1201], 3000);
+        Tap(table[1006], 300);
+        Tap(table[1007], 2500);
+        Tap(table[1015], 400);  // sixes
+        if (c.undo) Tap(table[1009], 400);
+        Line("shot left.png");
+        Line("wait 3600000");
+
+        // The same game to the same moment, ended in order: the picture to compare with.
+        ProgramRun reference;
+        reference.script = script;
+        ProgramRun killed;
+        killed.script = script;
+        killed.killWhenTraced = "autosave done";
+        killed.killWhenTracedTimes = c.saves;
+        ASSERT_TRUE(reference.Start());
+        ASSERT_TRUE(killed.Start());
+        ASSERT_EQ(killed.signal, SIGKILL) << c.what << "\n" << killed.errorOutput;
+        std::vector<std::string> scores = killed.TraceEvents("score");
+        ASSERT_EQ(scores.size(), 1u) << c.what;
+        int16_t score = int16_t(std::stoi(scores[0].substr(scores[0].rfind(' ') + 1)));
+
+        persist::SavedGame saved;
+        std::string bytes = killed.File("prefsUns");
+        persist::DecodeSavedGame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 saved);
+        EXPECT_EQ(saved.gameInProgress, 1) << c.what;
+        EXPECT_EQ(saved.seats[0].scores[5], c.undo ? -1 : score) << c.what;
+
+        script.clear();
+        Line("seed 6");
+        Line("wait 5000");
+        Line("tap 120 160");
+        Line("wait 2000");
+        Tap(menu[1401], 2500);
+        Line("shot continued.png");
+        ProgramRun again;
+        again.script = script;
+        again.userFiles = {{"prefs", killed.File("prefs")}, {"prefsUns", bytes}};
+        ASSERT_TRUE(again.Start());
+        EXPECT_EQ(again.exitStatus, 0) << c.what << "\n" << again.errorOutput;
+        Picture left, continued;
+        ASSERT_TRUE(left.Load(reference.PicturePath("left.png"))) << c.what;
+        ASSERT_TRUE(continued.Load(again.PicturePath("continued.png"))) << c.what;
+        EXPECT_TRUE(left.SameArea(continued, 0, 0, 120, 296)) << c.what << ": the same sheet";
+        EXPECT_TRUE(left.SameArea(continued, 185, 0, 55, 221)) << c.what << ": the same buttons";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "screens/tips.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -26,7 +27,9 @@ std::string LengthPrefixed(const std::string& text, uint32_t length) {
 }
 
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "/kit_tips_" + name;
+    // The process id keeps test runs of other build folders, at the same time, apart.
+    return std::string(::testing::TempDir()) + "/kit_tips_" + std::to_string(getpid()) + "_" +
+           name;
 }
 
 void WriteGzip(const std::string& path, const std::string& bytes) {
@@ -163,7 +166,8 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
     for (const auto& k : keys) {
         bar->SetValue(k.start);
         runtime::Event e = KeyEvent(k.key);
-        EXPECT_FALSE(screens::TipsHandler(e));  // keys go on to the form manager
+        // The scrolling keys are the tips' own; the others go on to the focus ring.
+        EXPECT_EQ(screens::TipsHandler(e), k.key != 'x');
         EXPECT_EQ(bar->GetValue(), k.expected) << k.start << " key " << k.key;
         EXPECT_EQ(view->GetOffset(), static_cast<double>(step * k.expected));
     }

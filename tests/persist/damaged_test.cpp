@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "persist/prefs.h"
@@ -13,7 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A valid game in progress with a full hall of fame.
+// A valid game in progress with a full hall of fame: seats 1 to 3 play, seat 4 is
+// out of the game.
 Bytes GoodSavedGame() {
     SavedGame g;
     DefaultSavedGame(g);
@@ -21,19 +23,20 @@ Bytes GoodSavedGame() {
     for (int i = 0; i < 6; ++i) {
         HallOfFameEntry& e = g.hallOfFame.entries[i];
         std::strcpy(e.name, "Player");
+        e.name[6] = char('A' + i);
         e.total = uint16_t(300 - 20 * i);
-        e.time = {2026, 6, 1, 4, 12, 30, 15, 500};
+        e.time = {2026, 6, 4, 4, 12, 30, 15, 500};
     }
     for (int s = 0; s < SeatCount; ++s) {
-        std::strcpy(g.seats[s].name, "Name");
-        g.seats[s].seatState = SeatPlaying;
+        std::strcpy(g.seats[s].name, s < 3 ? "Name" : "Out");
+        g.seats[s].seatState = s < 3 ? SeatPlaying : SeatNotInGame;
         g.seats[s].scores[5] = 18;
         g.seats[s].dice[0] = 6;
     }
     g.currentPlayer = 1;
     g.lastFormId = 1000;
     g.gameInProgress = 1;
-    g.undo = {1, 1, 0, 1012};
+    g.undo = {1, 1, 0, 1012, 0};
     g.computerStep = 4;
     g.controls = {0, 1, 0, 0, {1, 1, 1}, {1, 0, 0, 0, 1}};
     Bytes b(SavedGameSize);
@@ -41,9 +44,15 @@ Bytes GoodSavedGame() {
     return b;
 }
 
-SavedGame Decode(const Bytes& b) {
+// An empty file is there all the same: never a null pointer, which means no file.
+const uint8_t* Data(const Bytes& b) {
+    static const uint8_t none = 0;
+    return b.empty() ? &none : b.data();
+}
+
+SavedGame Decode(const Bytes& b, Repairs* repairs = nullptr) {
     SavedGame g;
-    DecodeSavedGame(b.data(), b.size(), g);
+    DecodeSavedGame(Data(b), b.size(), g, repairs);
     return g;
 }
 
@@ -55,6 +64,7 @@ void ExpectInRange(const SavedGame& g) {
         EXPECT_LE(e.computer, 1);
         EXPECT_EQ(e.name[7], 0);
         EXPECT_TRUE(e.time.wMonth >= 1 && e.time.wMonth <= 12);
+        EXPECT_LE(e.time.wDayOfWeek, 6);
         if (i > 0) {
             EXPECT_LE(e.total, g.hallOfFame.entries[i - 1].total);
         }
@@ -80,160 +90,291 @@ void ExpectInRange(const SavedGame& g) {
     for (uint8_t f : g.throwFlags) EXPECT_LE(f, 1);
 }
 
-TEST(DamagedSavedGame, TruncatedAtEveryFieldBoundary) {
-    const Bytes good = GoodSavedGame();
-    // The end of every field, with what survives: hall-of-fame entries, seats, table state.
-    struct Cut {
-        size_t size;
-        int entries;
-        bool seats;
-        bool lastForm;
-        bool table;
-    };
-    std::vector<Cut> cuts = {
-        {0, 0, false, false, false}, {1, 0, false, false, false}, {2, 0, false, false, false}};
-    for (int e = 1; e <= 6; ++e) {
-        cuts.push_back({size_t(2 + 28 * e - 1), e - 1, false, false, false});
-        cuts.push_back({size_t(2 + 28 * e), e, false, false, false});
-    }
-    for (size_t at : {172, 180, 184, 188, 218, 220, 222, 227, 228, 284, 340, 395})
-        cuts.push_back({at, 6, false, false, false});
-    cuts.push_back({396, 6, true, false, false});
-    cuts.push_back({398, 6, true, false, false});
-    for (size_t at : {400, 401, 402, 408, 412, 417, 422, 426, 440})
-        cuts.push_back({at, 6, true, true, false});
-    for (size_t at : {441, 443, 444}) cuts.push_back({at, 6, true, true, true});
+// What of the good game a damaged file kept: the hall of fame by the last letters of
+// its names, best first, and whether each other piece survived.
+struct Kept {
+    std::string entries;  // "ABCDEF" is the whole hall of fame
+    bool game;            // the seats in the game and the table state
+    bool outSeat;         // seat 4, out of the game
+    bool lastForm;
+};
 
-    for (const Cut& cut : cuts) {
-        SCOPED_TRACE(cut.size);
-        SavedGame g = Decode(Bytes(good.begin(), good.begin() + cut.size));
-        ExpectInRange(g);
-        EXPECT_EQ(g.hallOfFame.count, cut.entries);
-        EXPECT_EQ(std::strcmp(g.seats[0].name, "Name") == 0, cut.seats);
-        EXPECT_EQ(g.seats[2].seatState, cut.seats ? SeatPlaying : SeatNotInGame);
-        EXPECT_EQ(g.lastFormId, cut.lastForm ? 1000 : 1400);
-        EXPECT_EQ(g.gameInProgress, cut.table ? 1 : 0);
-        EXPECT_EQ(g.controls.roll, cut.table ? 0 : 1);
-        EXPECT_EQ(g.controls.spinning[0], cut.table ? 1 : 0);
-    }
+Kept WhatWasKept(const SavedGame& g) {
+    Kept k;
+    for (int i = 0; i < g.hallOfFame.count; ++i) k.entries += g.hallOfFame.entries[i].name[6];
+    k.game = std::strcmp(g.seats[0].name, "Name") == 0 && g.seats[2].seatState == SeatPlaying &&
+             g.gameInProgress == 1 && g.computerStep == 4 && g.controls.roll == 0 &&
+             g.controls.spinning[0] == 1;
+    k.outSeat = std::strcmp(g.seats[3].name, "Out") == 0;
+    k.lastForm = g.lastFormId == 1000;
+    return k;
 }
 
-TEST(DamagedSavedGame, OutOfRangeValueResetsItsPiece) {
-    enum Piece { HallOfFamePiece, SeatsPiece, LastFormPiece, TablePiece };
-    struct Damage {
-        const char* what;
+void Damage(Bytes& b, size_t offset, int width, uint32_t value) {
+    if (width == 1) b[offset] = uint8_t(value);
+    if (width == 2) WriteU16(&b[offset], uint16_t(value));
+    if (width == 4) WriteU32(&b[offset], value);
+    if (width == 8) std::memset(&b[offset], int(value), 8);
+}
+
+// Each field out of range in turn, with what is kept and the one line reported.
+TEST(DamagedSavedGame, EachFieldOutOfRangeResetsTheSmallestPiece) {
+    struct Case {
+        std::string what;
         size_t offset;
         int width;
         uint32_t value;
-        Piece piece;
+        Kept kept;
     };
-    const Damage damages[] = {
-        {"count above 6", 0, 2, 7, HallOfFamePiece},
-        {"count huge", 0, 2, 0xFFFF, HallOfFamePiece},
-        {"computer flag", 2 + 28 * 3, 1, 2, HallOfFamePiece},
-        {"unterminated name", 2 + 8, 1, 'x', HallOfFamePiece},
-        {"total above any game", 2 + 10, 2, 9999, HallOfFamePiece},
-        {"totals out of order", 2 + 28 * 5 + 10, 2, 299, HallOfFamePiece},
-        {"month 13", 2 + 28 + 14, 2, 13, HallOfFamePiece},
-        {"day 31 of June", 2 + 28 + 18, 2, 31, HallOfFamePiece},
-        {"hour 24", 2 + 28 * 2 + 20, 2, 24, HallOfFamePiece},
-        {"milliseconds 1000", 2 + 28 + 26, 2, 1000, HallOfFamePiece},
-        {"seat name unterminated", 172, 8, 0x41414141, SeatsPiece},
-        {"seat computer flag", 172 + 56 + 8, 1, 7, SeatsPiece},
-        {"seat state 3", 172 + 12, 4, 3, SeatsPiece},
-        {"seat state negative", 172 + 56 * 3 + 12, 4, 0xFFFFFFFF, SeatsPiece},
-        {"score -2", 172 + 16, 2, 0xFFFE, SeatsPiece},
-        {"ones score 6", 172 + 16, 2, 6, SeatsPiece},
-        {"general score 151", 172 + 16 + 28, 2, 151, SeatsPiece},
-        {"rolls left negative", 172 + 48, 2, 0xFFFF, SeatsPiece},
-        {"rolls left 30000", 172 + 48, 2, 30000, SeatsPiece},
-        {"rolls made negative", 172 + 46, 2, 0x8000, SeatsPiece},
-        {"die 0", 172 + 50, 1, 0, SeatsPiece},
-        {"die 7", 172 + 56 * 2 + 54, 1, 7, SeatsPiece},
-        {"form 1700", 398, 2, 1700, LastFormPiece},
-        {"form 1234", 398, 2, 1234, LastFormPiece},
-        {"current player 4", 396, 2, 4, TablePiece},
-        {"in progress 2", 400, 1, 2, TablePiece},
-        {"undo flag", 403, 1, 9, TablePiece},
-        {"undo combination 1025", 406, 2, 1025, TablePiece},
-        {"undo combination 1009", 406, 2, 1009, TablePiece},
-        {"computer step 3", 408, 4, 3, TablePiece},
-        {"computer step huge", 408, 4, 0x80000000, TablePiece},
-        {"throw flag", 414, 1, 2, TablePiece},
-        {"spinning flag", 420, 1, 0xFF, TablePiece},
-        {"roll flag", 422, 1, 2, TablePiece},
-        {"combination flag", 440, 1, 3, TablePiece},
+    const Kept noGame = {"ABCDEF", false, false, true};
+    const Kept noOutSeatData = {"ABCDEF", true, false, true};
+    std::vector<Case> cases;
+    // A field of one hall-of-fame entry: that entry alone goes, the others keep their order.
+    struct EntryField {
+        const char* name;
+        size_t offset;
+        int width;
+        uint32_t value;
     };
-    const Bytes good = GoodSavedGame();
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.what);
-        Bytes b = good;
-        if (d.width == 1) b[d.offset] = uint8_t(d.value);
-        if (d.width == 2) WriteU16(&b[d.offset], uint16_t(d.value));
-        if (d.width == 4) WriteU32(&b[d.offset], d.value);
-        if (d.width == 8) {
-            WriteU32(&b[d.offset], d.value);
-            WriteU32(&b[d.offset + 4], d.value);
+    const EntryField entryFields[] = {
+        {"computer flag 2", 0, 1, 2},      {"unterminated name", 8, 1, 'x'},
+        {"total 9999", 10, 2, 9999},       {"year 1600", 12, 2, 1600},
+        {"year 30828", 12, 2, 30828},      {"month 0", 14, 2, 0},
+        {"month 13", 14, 2, 13},           {"day of the week 7", 16, 2, 7},
+        {"day 0", 18, 2, 0},               {"day 31 of June", 18, 2, 31},
+        {"hour 24", 20, 2, 24},            {"minute 60", 22, 2, 60},
+        {"second 60", 24, 2, 60},          {"milliseconds 1000", 26, 2, 1000},
+    };
+    for (int entry : {0, 2, 5}) {
+        for (const EntryField& f : entryFields) {
+            std::string rest = "ABCDEF";
+            rest.erase(size_t(entry), 1);
+            cases.push_back({"entry " + std::to_string(entry) + " " + f.name,
+                             2 + 28 * size_t(entry) + f.offset, f.width, f.value,
+                             {rest, true, true, true}});
         }
-        SavedGame g = Decode(b);
+    }
+    // A field of a seat: in the game it ends the game; out of it, it resets that seat.
+    struct SeatField {
+        const char* name;
+        size_t offset;
+        int width;
+        uint32_t value;
+    };
+    std::vector<SeatField> seatFields = {
+        {"unterminated name", 0, 8, 'A'},
+        {"computer flag 7", 8, 1, 7},
+        {"rolls made -1", 46, 2, 0xFFFF},
+        {"rolls made 49", 46, 2, 49},
+        {"rolls left -32768", 48, 2, 0x8000},
+        {"rolls left 30000", 48, 2, 30000},
+    };
+    const int16_t maxScores[15] = {5, 10, 15, 20, 25, 30, 12, 24, 30, 30, 35, 45, 30, 30, 150};
+    for (int i = 0; i < 15; ++i) {
+        seatFields.push_back({"score -2", 16 + 2 * size_t(i), 2, 0xFFFE});
+        seatFields.push_back({"score above the best", 16 + 2 * size_t(i), 2,
+                              uint32_t(maxScores[i] + 1)});
+    }
+    for (size_t d = 0; d < 5; ++d) {
+        seatFields.push_back({"die 0", 50 + d, 1, 0});
+        seatFields.push_back({"die 7", 50 + d, 1, 7});
+    }
+    for (const SeatField& f : seatFields) {
+        cases.push_back({std::string("seat 1 ") + f.name, 172 + f.offset, f.width, f.value, noGame});
+        cases.push_back({std::string("seat 4 ") + f.name, 172 + 56 * 3 + f.offset, f.width,
+                         f.value, noOutSeatData});
+    }
+    // A seat state out of range says nothing about the seat being in the game.
+    cases.push_back({"seat 3 state 3", 172 + 56 * 2 + 12, 4, 3, noGame});
+    cases.push_back({"seat 4 state -1", 172 + 56 * 3 + 12, 4, 0xFFFFFFFF, noGame});
+    // Every field of the table state ends the game in progress.
+    cases.push_back({"current player 4", 396, 2, 4, noGame});
+    cases.push_back({"in progress 2", 400, 1, 2, noGame});
+    for (size_t at : {402, 403, 404}) cases.push_back({"undo flag", at, 1, 9, noGame});
+    cases.push_back({"undo combination 1009", 406, 2, 1009, noGame});
+    cases.push_back({"undo combination 1025", 406, 2, 1025, noGame});
+    cases.push_back({"computer step 3", 408, 4, 3, noGame});
+    cases.push_back({"computer step huge", 408, 4, 0x80000000, noGame});
+    for (size_t at = 412; at < 441; ++at) cases.push_back({"a flag", at, 1, 2, noGame});
+    // The last form alone.
+    cases.push_back({"form 1700", 398, 2, 1700, {"ABCDEF", true, true, false}});
+    cases.push_back({"form 1234", 398, 2, 1234, {"ABCDEF", true, true, false}});
+
+    const Bytes good = GoodSavedGame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " at offset " + std::to_string(c.offset));
+        Bytes b = good;
+        Damage(b, c.offset, c.width, c.value);
+        Repairs repairs;
+        SavedGame g = Decode(b, &repairs);
         ExpectInRange(g);
-        bool seatsReset = d.piece == SeatsPiece;
-        // The table state belongs to the seats: it goes with them.
-        bool tableReset = d.piece == TablePiece || seatsReset;
-        EXPECT_EQ(g.hallOfFame.count, d.piece == HallOfFamePiece ? 0 : 6);
-        EXPECT_EQ(std::strcmp(g.seats[0].name, "Name") != 0, seatsReset);
-        EXPECT_EQ(g.lastFormId, d.piece == LastFormPiece ? 1400 : 1000);
-        EXPECT_EQ(g.gameInProgress, tableReset ? 0 : 1);
-        EXPECT_EQ(g.computerStep, tableReset ? 0u : 4u);
-        EXPECT_EQ(g.controls.roll, tableReset ? 1 : 0);
+        Kept k = WhatWasKept(g);
+        EXPECT_EQ(k.entries, c.kept.entries);
+        EXPECT_EQ(k.game, c.kept.game);
+        EXPECT_EQ(k.outSeat, c.kept.outSeat);
+        EXPECT_EQ(k.lastForm, c.kept.lastForm);
+        if (!c.kept.outSeat && c.kept.game) {
+            EXPECT_EQ(g.seats[3].seatState, SeatNotInGame);  // reset, still out of the game
+        }
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].offset, c.width == 8 ? c.offset + 7 : c.offset);
     }
 }
 
-TEST(DamagedSavedGame, OversizedFileReadsItsRecordOnly) {
+TEST(DamagedSavedGame, ReservedBytesAndAValidFileResetNothing) {
     Bytes b = GoodSavedGame();
-    Bytes big = b;
-    big.resize(100000, 0xEE);
-    Bytes again(SavedGameSize);
-    EncodeSavedGame(Decode(big), again.data());
-    EXPECT_EQ(again, b);
+    for (size_t at : {170, 171, 401, 405, 441, 442, 443}) b[at] = 0xA5;
+    Repairs repairs;
+    SavedGame g = Decode(b, &repairs);
+    Kept k = WhatWasKept(g);
+    EXPECT_EQ(k.entries, "ABCDEF");
+    EXPECT_TRUE(k.game && k.outSeat && k.lastForm);
+    EXPECT_EQ(g.undo.reserved, 0xA5);
+    EXPECT_TRUE(repairs.empty());
 }
 
-TEST(DamagedPreferences, ShortOutOfRangeAndOversized) {
+TEST(DamagedSavedGame, EntriesOutOfOrderAreSortedNotDropped) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> totals;  // of entries A..F as the file holds them
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"two swapped", {300, 200, 260, 240, 280, 100}, "AECDBF"},
+        {"reversed", {10, 20, 30, 40, 50, 60}, "FEDCBA"},
+        {"last best", {300, 280, 260, 240, 220, 301}, "FABCDE"},
+        {"ties keep their order", {100, 200, 100, 200, 100, 200}, "BDFACE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = GoodSavedGame();
+        for (size_t i = 0; i < 6; ++i) WriteU16(&b[2 + 28 * i + 10], c.totals[i]);
+        Repairs repairs;
+        SavedGame g = Decode(b, &repairs);
+        ExpectInRange(g);
+        EXPECT_EQ(WhatWasKept(g).entries, c.kept);
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].offset, 2u);
+    }
+}
+
+TEST(DamagedSavedGame, CountOutOfRangeKeepsTheValidEntriesOfTheSix) {
+    for (uint32_t count : {7u, 0xFFFFu}) {
+        SCOPED_TRACE(count);
+        Bytes b = GoodSavedGame();
+        WriteU16(&b[0], uint16_t(count));
+        b[2 + 28 * 4 + 16] = 9;  // entry E: day of the week 9
+        Repairs repairs;
+        SavedGame g = Decode(b, &repairs);
+        EXPECT_EQ(WhatWasKept(g).entries, "ABCDF");
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].offset, 0u);
+    }
+    // A count below six keeps only the entries it counts.
+    Bytes b = GoodSavedGame();
+    WriteU16(&b[0], 3);
+    EXPECT_EQ(WhatWasKept(Decode(b)).entries, "ABC");
+}
+
+TEST(DamagedSavedGame, CutAtEveryFieldBoundary) {
+    const Bytes good = GoodSavedGame();
+    // Every field's start and end: what a file cut there keeps.
+    std::vector<size_t> cuts = {0, 1, 2};
+    const size_t entryFields[] = {1, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+    for (size_t e = 0; e < 6; ++e)
+        for (size_t f : entryFields) cuts.push_back(2 + 28 * e + f);
+    cuts.push_back(171);
+    const size_t seatFields[] = {0, 8, 9, 12, 16, 18, 44, 46, 48, 50, 52, 55, 56};
+    for (size_t s = 0; s < 4; ++s)
+        for (size_t f : seatFields) cuts.push_back(172 + 56 * s + f);
+    for (size_t at : {397, 398, 399, 400, 401, 402, 405, 406, 408, 412, 417, 422, 426, 440, 441,
+                      442, 443, 444})
+        cuts.push_back(at);
+
+    for (size_t size : cuts) {
+        SCOPED_TRACE(size);
+        Repairs repairs;
+        SavedGame g = Decode(Bytes(good.begin(), good.begin() + long(size)), &repairs);
+        ExpectInRange(g);
+        Kept k = WhatWasKept(g);
+        size_t wholeEntries = size < 2 ? 0 : std::min<size_t>(6, (size - 2) / 28);
+        EXPECT_EQ(k.entries, std::string("ABCDEF").substr(0, wholeEntries));
+        EXPECT_EQ(k.game, size >= 441);
+        EXPECT_EQ(k.outSeat, size >= 441);
+        EXPECT_EQ(k.lastForm, size >= 400);
+        // One line says where the file ends, unless only the trailing reserved bytes went.
+        if (size < 441) {
+            ASSERT_EQ(repairs.size(), 1u);
+            EXPECT_EQ(repairs[0].offset, size);
+        } else {
+            EXPECT_TRUE(repairs.empty());
+        }
+    }
+}
+
+TEST(DamagedSavedGame, OversizedFileKeepsItsRecordAndSaysSo) {
+    Bytes b = GoodSavedGame();
+    for (size_t size : {445, 100000}) {
+        SCOPED_TRACE(size);
+        Bytes big = b;
+        big.resize(size, 0xEE);
+        Repairs repairs;
+        Bytes again(SavedGameSize);
+        EncodeSavedGame(Decode(big, &repairs), again.data());
+        EXPECT_EQ(again, b);
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].offset, SavedGameSize);
+    }
+}
+
+TEST(DamagedPreferences, EachFieldCutAndOversize) {
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
         uint16_t volume;
         uint8_t speed;
         uint8_t byte8;
+        std::vector<size_t> repairedAt;  // the offsets of the lines reported
     };
     const Case cases[] = {
-        {"empty", {}, 3, 2, 1},
-        {"reserved only", {9, 9, 9, 9}, 3, 2, 1},
-        {"half a volume", {0, 0, 0, 0, 6}, 3, 2, 1},
-        {"volume only", {0, 0, 0, 0, 6, 0}, 6, 2, 1},
-        {"up to the speed", {0, 0, 0, 0, 6, 0, 0}, 6, 2, 1},
-        {"speed", {0, 0, 0, 0, 6, 0, 0, 8}, 6, 8, 1},
-        {"byte 8", {0, 0, 0, 0, 6, 0, 0, 8, 0}, 6, 8, 0},
-        {"volume 8", {0, 0, 0, 0, 8, 0, 0, 5, 1}, 3, 5, 1},
-        {"volume 0x0100", {0, 0, 0, 0, 0, 1, 0, 5, 1}, 3, 5, 1},
-        {"speed 0", {0, 0, 0, 0, 7, 0, 0, 0, 1}, 7, 2, 1},
-        {"speed 1", {0, 0, 0, 0, 7, 0, 0, 1, 1}, 7, 2, 1},
-        {"speed 9", {0, 0, 0, 0, 0, 0, 0, 9, 1}, 0, 2, 1},
-        {"speed 255", {0, 0, 0, 0, 0, 0, 0, 255, 1}, 0, 2, 1},
+        {"empty", {}, 3, 2, 1, {0}},
+        {"reserved only", {9, 9, 9, 9}, 3, 2, 1, {4}},
+        {"half a volume", {0, 0, 0, 0, 6}, 3, 2, 1, {5}},
+        {"volume only", {0, 0, 0, 0, 6, 0}, 6, 2, 1, {6}},
+        {"up to the speed", {0, 0, 0, 0, 6, 0, 0}, 6, 2, 1, {7}},
+        {"speed", {0, 0, 0, 0, 6, 0, 0, 8}, 6, 8, 1, {8}},
+        {"byte 8", {0, 0, 0, 0, 6, 0, 0, 8, 0}, 6, 8, 0, {9}},
+        {"whole", {0, 0, 0, 0, 6, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         6, 8, 0, {}},
+        {"volume 8 keeps the speed", {0, 0, 0, 0, 8, 0, 0, 5, 1}, 3, 5, 1, {4, 9}},
+        {"volume 0x0100", {0, 0, 0, 0, 0, 1, 0, 5, 1}, 3, 5, 1, {4, 9}},
+        {"speed 0 keeps the volume", {0, 0, 0, 0, 7, 0, 0, 0, 1}, 7, 2, 1, {7, 9}},
+        {"speed 1", {0, 0, 0, 0, 7, 0, 0, 1, 1}, 7, 2, 1, {7, 9}},
+        {"speed 9", {0, 0, 0, 0, 0, 0, 0, 9, 1}, 0, 2, 1, {7, 9}},
+        {"speed 255", {0, 0, 0, 0, 0, 0, 0, 255, 1}, 0, 2, 1, {7, 9}},
+        {"both out of range", {0, 0, 0, 0, 9, 0, 0, 9, 1}, 3, 2, 1, {4, 7, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Preferences p;
-        DecodePreferences(c.file.data(), c.file.size(), p);
+        Repairs repairs;
+        DecodePreferences(Data(c.file), c.file.size(), p, &repairs);
         EXPECT_EQ(p.VolumeLevel, c.volume);
         EXPECT_EQ(p.GameSpeed, c.speed);
         EXPECT_EQ(p.reserved8, c.byte8);
+        std::vector<size_t> at;
+        for (const Repair& r : repairs) at.push_back(r.offset);
+        EXPECT_EQ(at, c.repairedAt);
     }
     std::vector<uint8_t> big(5000, 0x04);
     Preferences p;
-    DecodePreferences(big.data(), big.size(), p);
+    Repairs repairs;
+    DecodePreferences(big.data(), big.size(), p, &repairs);
     EXPECT_EQ(p.VolumeLevel, 3);  // 0x0404 is out of range
     EXPECT_EQ(p.GameSpeed, 4);
+    ASSERT_EQ(repairs.size(), 2u);
+    EXPECT_EQ(repairs[0].offset, 4u);
+    EXPECT_EQ(repairs[1].offset, PreferencesSize);
 }
 
 // Random and mutated files: every value that comes out is in its range.

@@ -30,8 +30,13 @@ protected:
         dir = pattern;
         dir += "/";
         std::snprintf(runtime::DataDir, sizeof runtime::DataDir, "%s", dir.c_str());
+        // The player's files go beside the data here.
+        setenv("QUILLOMAR_USER_DIR", dir.c_str(), 1);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override {
+        unsetenv("QUILLOMAR_USER_DIR");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
 
     Bytes Read(const std::string& name) {
         std::ifstream in(dir + name, std::ios::binary);
@@ -44,6 +49,36 @@ protected:
 
     std::string dir;
 };
+
+// A damaged piece is reset alone and said on standard error, with the file and offset.
+TEST_F(PersistFiles, DamageIsReportedOneLineEach) {
+    LoadSavedGame();  // no file: a first run's state
+    HallOfFame = {};
+    HallOfFame.count = 2;
+    for (int i = 0; i < 2; ++i) {
+        std::strcpy(HallOfFame.entries[i].name, i == 0 ? "Ann" : "Bob");
+        HallOfFame.entries[i].total = uint16_t(200 - i);
+        HallOfFame.entries[i].time = {2026, 1, 2, 3, 4, 5, 6, 7};
+    }
+    ASSERT_TRUE(SaveSavedGame());
+    Bytes saved = Read("prefsUns");
+    saved[2 + 16] = 9;  // the first entry's day of the week
+    Write("prefsUns", saved);
+    Write("prefs", {0, 0, 0, 0, 5, 0, 0, 77, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+    testing::internal::CaptureStderr();
+    LoadPreferences();
+    LoadSavedGame();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, dir + "prefs: offset 7: the game speed 77 is out of range: reset to 2\n" +
+                        dir +
+                        "prefsUns: offset 18: hall-of-fame entry 1 dropped: the day of the week "
+                        "is out of range\n");
+    EXPECT_EQ(Prefs.VolumeLevel, 5);
+    EXPECT_EQ(Prefs.GameSpeed, 2);
+    ASSERT_EQ(HallOfFame.count, 1);
+    EXPECT_STREQ(HallOfFame.entries[0].name, "Bob");
+}
 
 TEST_F(PersistFiles, FirstRunHasDefaultsAndCreatesNothing) {
     LoadPreferences();
@@ -78,7 +113,7 @@ TEST_F(PersistFiles, WrittenFilesReadBackIntoTheSameState) {
     game::CurrentPlayer = 1;
     game::GameInProgress = 1;
     game::ComputerStep = 2;
-    game::UndoRecord = {1, 0, 0, 1024};
+    game::UndoRecord = {1, 0, 0, 1024, 0};
     game::ThrowFlags[3] = 1;
     game::SavedControls = {0, 1, 1, 0, {0, 1}, {}};
     runtime::LastFormId = 1000;

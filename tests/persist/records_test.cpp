@@ -42,7 +42,7 @@ SavedGame SampleGame() {
     g.currentPlayer = 2;
     g.lastFormId = 1000;
     g.gameInProgress = 1;
-    g.undo = {1, 0, 1, 1017};
+    g.undo = {1, 0, 1, 1017, 0x5A};
     g.computerStep = 2;
     const uint8_t throws[5] = {1, 0, 1, 0, 0};
     std::memcpy(g.throwFlags, throws, 5);
@@ -92,7 +92,7 @@ TEST(SavedGameRecord, FieldsLieAtTheirOffsets) {
         {352, 4, 1},                      // seat 3 state: not in the game
         {396, 2, 2},   {398, 2, 1000},    // current player, last form
         {400, 1, 1},                      // game in progress
-        {402, 1, 1},   {403, 1, 0},      {404, 1, 1}, {405, 1, 0}, {406, 2, 1017},  // undo
+        {402, 1, 1},   {403, 1, 0},      {404, 1, 1}, {405, 1, 0x5A}, {406, 2, 1017},  // undo and its carried byte
         {408, 4, 2},                                                                // computer step
         {412, 1, 1},   {413, 1, 0},      {414, 1, 1},                               // throw flags
         {417, 1, 0},   {418, 1, 1},      {421, 1, 1},               // spinning flags
@@ -119,11 +119,14 @@ TEST(SavedGameRecord, ReadsBackWhatWasWritten) {
     EXPECT_EQ(out.undo.stopUsable, 0);
     EXPECT_EQ(out.undo.nextUsable, 1);
     EXPECT_EQ(out.undo.combinationId, 1017);
+    EXPECT_EQ(out.undo.reserved, 0x5A);
     EXPECT_EQ(out.computerStep, 2u);
     EXPECT_EQ(std::memcmp(in.throwFlags, out.throwFlags, 5), 0);
     EXPECT_EQ(std::memcmp(&in.controls, &out.controls, sizeof in.controls), 0);
 }
 
+// The bytes between the records come back as zero; the reserved bytes inside a
+// record (the entries', the seats' and the undo record's) are carried.
 TEST(SavedGameRecord, FullHallOfFameComesBackByteForByteButReservedBytesAreZero) {
     SavedGame g = SampleGame();
     g.hallOfFame.count = 6;
@@ -133,7 +136,7 @@ TEST(SavedGameRecord, FullHallOfFameComesBackByteForByteButReservedBytesAreZero)
         g.hallOfFame.entries[i].reserved = uint8_t(0x40 + i);
     }
     Bytes file = Encode(g);
-    for (size_t offset : {170, 171, 401, 441, 442, 443}) file[offset] = 0x5A;
+    for (size_t offset : {170, 171, 401, 405, 441, 442, 443}) file[offset] = 0x5A;
 
     Bytes again = Encode(Decode(file));
     for (size_t i = 0; i < SavedGameSize; ++i) {

@@ -67,6 +67,21 @@ TEST(ProgramStart, AnUnreadableScriptIsRefused) {
     EXPECT_NE(run.errorOutput.find("/nonexistent/script.txt"), std::string::npos);
 }
 
+// With no display to show a window on, the program says so in one line and fails
+// instead of playing unseen.
+TEST(ProgramStart, WithoutADisplayItSaysSoAndFails) {
+    ProgramRun run;
+    run.script = "wait 100\nquit\n";
+    run.environment = {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 1) << run.errorOutput;
+    const std::string line = "quillomar: cannot open a window: ";
+    size_t at = run.errorOutput.find(line);
+    ASSERT_NE(at, std::string::npos) << run.errorOutput;
+    EXPECT_EQ(run.errorOutput.find('\n', at), run.errorOutput.size() - 1) << run.errorOutput;
+    EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
+}
+
 // A second copy only tells the running one to reset its sound, with ten zero bytes.
 TEST(ProgramStart, SecondInstanceWritesTheSignalFileAndEnds) {
     ProgramRun run;

@@ -23,26 +23,9 @@
 #include "screen/controls.h"
 #include "screen/draw.h"
 #include "screen/text.h"
+#include "screens/application.h"
 
 namespace {
-
-struct Screen {
-    uint16_t id;
-    uint16_t firstButton, lastButton, firstBitmap, lastBitmap, background;
-};
-
-// The ranges the form switch opens each screen with.
-const Screen screens[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122},
-    {1100, 0, 0, 0, 0, 2007},
-    {1200, 1201, 1212, 2151, 2174, 2018},
-    {1300, 1302, 1303, 2045, 2048, 2018},
-    {1400, 1401, 1407, 2128, 2141, 2018},
-    {1500, 1513, 1514, 2146, 2149, 2018},
-    {1600, 0, 0, 0, 0, 2018},
-    {1700, 0, 0, 0, 0, 0},
-    {1800, 1801, 1803, 2009, 2014, 2018},
-};
 
 std::string OutputPath(const std::string& name);
 // One trace per test process (ctest runs this program's tests side by side), removed
@@ -76,6 +59,7 @@ protected:
         // The widget kit as the shell sets it up, for the tips view.
         kit::LoadFontFile(runtime::DataFilePath(70).c_str());
         runtime::RootWidget = kit::CreateRootWidget();
+        runtime::InstallApplication(screens::GameApplication());
     }
     static void TearDownTestSuite() { remove(TracePath().c_str()); }
     static uint32_t White() {
@@ -85,10 +69,10 @@ protected:
 };
 
 TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
-    for (const Screen& s : screens) {
-        SCOPED_TRACE(s.id);
+    for (const runtime::FormEntry& s : screens::GameApplication().forms) {
+        SCOPED_TRACE(s.formId);
         runtime::Form* form =
-            runtime::OpenForm(s.id, s.firstButton, s.lastButton, s.firstBitmap, s.lastBitmap);
+            runtime::OpenForm(s.formId, s.firstButton, s.lastButton, s.firstBitmap, s.lastBitmap);
         ASSERT_NE(form, nullptr);
         runtime::Form* previous = runtime::ActivateForm(form);
         testing::internal::CaptureStderr();
@@ -96,8 +80,8 @@ TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors, "") << "every picture of the screen is in the data";
         platform::PresentUpdates();
-        EXPECT_TRUE(
-            platform::SaveScreenShot(OutputPath("form-" + std::to_string(s.id) + ".png").c_str()));
+        EXPECT_TRUE(platform::SaveScreenShot(
+            OutputPath("form-" + std::to_string(s.formId) + ".png").c_str()));
 
         SDL_Surface* screen = platform::DisplaySurface();
         if (s.background) {

@@ -17,14 +17,6 @@ namespace {
 const char* ToMenu = "seed 5\nwait 4000\ntap 120 200\nwait 600\n";
 const char* End = "wait 3000\nshot never.png\n";
 
-// The program keeps its records for its whole life and frees them only by ending, so a
-// sanitizer build is not asked to report them as leaks.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 int64_t TicksOf(const std::string& line) {
     return std::atoll(line.c_str());
 }
@@ -73,7 +65,6 @@ std::vector<int> Range(int from, int to) {
 // Counts, refused steps, the toggles, the empty-name alert and the seats Start makes.
 TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu) + "tap 120 103\nwait 1000\nshot open.png\n";
     s += "tap 40 65\nwait 800\n";                           // Fewer: 1
     s += "tap 40 65\nwait 900\n";                           // Fewer at 1: refused
@@ -164,8 +155,7 @@ std::string FullHallOfFame() {
 
 TEST(HallOfFameRun, EraseOnlyAfterYes) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
-    run.installFiles = {{"prefsUns", FullHallOfFame()}};
+    run.userFiles = {{"prefsUns", FullHallOfFame()}};
     std::string s = std::string(ToMenu) + "tap 120 175\nwait 800\nshot full.png\n";
     s += "tap 172 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
     s += "tap 172 292\nwait 800\ntap 38 309\nwait 500\nshot erased.png\n";  // Erase, YES
@@ -194,7 +184,7 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
 // YES; the list must survive that.
 TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
     ProgramRun run;
-    run.installFiles = {{"prefsUns", FullHallOfFame()}};
+    run.userFiles = {{"prefsUns", FullHallOfFame()}};
     run.script = std::string(ToMenu) + "tap 120 175\nwait 800\ntap 172 292\nwait 800\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -204,7 +194,6 @@ TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
 
 TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu);
     s += "tap 120 211\nwait 500\ntap 100 100\nwait 800\n";  // in and out at once
     s += "tap 120 211\nwait 2500\nshot picture.png\ntap 100 100\nwait 800\n";
@@ -229,7 +218,6 @@ TEST(PictureScreenRun, AnimatesOnlyAfterASecond) {
 
 TEST(HelpMenuRun, TipsOpenOverTheMenuAndGiveItBack) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string s = std::string(ToMenu) + "tap 120 247\nwait 800\nshot help.png\n";
     s += "tap 120 205\nwait 1500\nshot rules.png\ntap 46 306\nwait 800\nshot after_rules.png\n";
     s += "tap 120 243\nwait 1500\ntap 46 306\nwait 800\nshot after_howto.png\n";

@@ -221,7 +221,7 @@ TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
     run.duringRun = [&server] { server.Stop(); };
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(run.exitStatus, 5);
     EXPECT_NE(run.errorOutput.find("display was lost"), std::string::npos) << run.errorOutput;
     EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 1)
         << run.errorOutput;

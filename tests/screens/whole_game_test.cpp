@@ -17,14 +17,6 @@ namespace {
 
 using persist::SavedGame;
 
-// The program keeps its records for its whole life and frees them only by ending, so a
-// sanitizer build is not asked to report them as leaks.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 // Reaches the main menu: the intro, the start screen, a tap.
 const char* ToMenu = "seed 7\nwait 4000\ntap 120 200\nwait 600\n";
 
@@ -96,7 +88,6 @@ Shot LoadShot(const ProgramRun& run, const std::string& name) {
 
 TEST(WholeGame, StartToTheMainMenu) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     run.script = std::string(ToMenu) + "shot menu.png\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -130,7 +121,6 @@ TEST(WholeGame, StartToTheMainMenu) {
 
 TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     // A hall of fame of six entries and non-zero bytes where the record has reserved ones.
     SavedGame six;
     persist::DefaultSavedGame(six);
@@ -146,7 +136,7 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
     persist::EncodeSavedGame(six, reinterpret_cast<uint8_t*>(sixFile.data()));
     std::string withReserved = sixFile;
     for (size_t offset : {170, 171, 401, 441, 442, 443}) withReserved[offset] = char(0x5A);
-    run.installFiles = {
+    run.userFiles = {
         {"prefs", PrefsFile(6)}, {"prefsUns", withReserved}, {"89", std::string(500, 'x')}};
     run.script = std::string(ToMenu) + TapExit + End;
     ASSERT_TRUE(run.Start());
@@ -165,10 +155,9 @@ TEST(WholeGame, ExitFromTheMenuWritesBothFiles) {
 
 TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
     std::string noise(persist::SavedGameSize, '\0');
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 197 + 89) % 251);
-    run.installFiles = {{"prefs", std::string("\x01\x02\x03", 3)}, {"prefsUns", noise}};
+    run.userFiles = {{"prefs", std::string("\x01\x02\x03", 3)}, {"prefsUns", noise}};
     run.script = std::string(ToMenu) + "shot menu.png\n" + TapExit + End;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -189,8 +178,7 @@ TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
 // one combination a turn for fifteen turns and lets the computer play its own.
 TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
-    run.installFiles = {{"prefs", PrefsFile(8)}};
+    run.userFiles = {{"prefs", PrefsFile(8)}};
     std::string s = std::string(ToMenu) + TapNewGame + "wait 1000\n";
     s += "tap 200 129\nwait 300\n";  // seat 2: person -> computer
     s += Key("alphabet") + Key("shift") + Key("a") + Key("e") + Key("q") + Key("h");
@@ -262,7 +250,6 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
 // the same buttons and the dice still spinning.
 TEST(WholeGame, ContinueResumesAGameLeftMidRoll) {
     ProgramRun first;
-    KeepsStateToTheEnd(first);
     std::string s = std::string(ToMenu) + TapNewGame + "wait 1000\n";
     s += "tap 40 65\nwait 1200\n";  // Fewer: one seat
     s += Key("a") + Key("n") + Key("n") + Key("enter") + "wait 1300\n";
@@ -283,8 +270,7 @@ TEST(WholeGame, ContinueResumesAGameLeftMidRoll) {
 
     ProgramRun second;
 
-    KeepsStateToTheEnd(second);
-    second.installFiles = {{"prefsUns", saved}, {"prefs", first.File("prefs")}};
+    second.userFiles = {{"prefsUns", saved}, {"prefs", first.File("prefs")}};
     second.script = std::string(ToMenu) + "shot menu.png\n" + TapContinue +
                     "wait 500\nshot back1.png\nwait 100\nshot back2.png\n" + TapRollStopNext +
                     "wait 3000\n" + TapTableMenu + "wait 1000\n" + TapExit + End;

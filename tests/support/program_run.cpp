@@ -35,6 +35,13 @@ void WriteText(const std::string& path, const std::string& text) {
     out << text;
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
@@ -61,6 +68,7 @@ void ProgramRun::Prepare() {
     fs::create_directories(folder);
     installDir = folder + "/install";
     deviceRoot = folder + "/device";
+    userDir = folder + "/user";
     registryPath = folder + "/registry.ini";
     scriptPath = folder + "/script.txt";
     tracePath = folder + "/trace.txt";
@@ -82,6 +90,8 @@ bool ProgramRun::Start() {
     std::error_code error;
     for (const std::string& name : removeFiles) fs::remove(installDir + "/" + name, error);
     for (const auto& [name, bytes] : installFiles) WriteText(installDir + "/" + name, bytes);
+    if (!userFiles.empty()) fs::create_directories(userDir);
+    for (const auto& [name, bytes] : userFiles) WriteText(userDir + "/" + name, bytes);
     if (writeRegistry) {
         std::string text = registry;
         if (text.empty())
@@ -105,6 +115,7 @@ bool ProgramRun::Start() {
         setenv("QUILLOMAR_TRACE", tracePath.c_str(), 1);
         setenv("QUILLOMAR_REGISTRY", registryPath.c_str(), 1);
         setenv("QUILLOMAR_DEVICE_ROOT", deviceRoot.c_str(), 1);
+        setenv("QUILLOMAR_USER_DIR", userDir.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("QUILLOMAR_RECORD");
@@ -133,6 +144,12 @@ bool ProgramRun::Start() {
                 std::chrono::milliseconds(duringRunAfterMs)) {
             duringRun();
             duringRun = nullptr;
+        }
+        if (!killWhenTraced.empty() && Occurrences(ReadFileBytes(tracePath), killWhenTraced) >=
+                                           killWhenTracedTimes) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             timedOut = true;
@@ -179,10 +196,19 @@ std::vector<std::string> ProgramRun::TraceEvents(const std::string& kind) const 
 }
 
 bool ProgramRun::HasFile(const std::string& name) const {
-    return fs::exists(installDir + "/" + name);
+    return fs::exists(userDir + "/" + name) || HasInstallFile(name);
 }
 
 std::string ProgramRun::File(const std::string& name) const {
+    if (fs::exists(userDir + "/" + name)) return ReadFileBytes(userDir + "/" + name);
+    return InstallFile(name);
+}
+
+bool ProgramRun::HasInstallFile(const std::string& name) const {
+    return fs::exists(installDir + "/" + name);
+}
+
+std::string ProgramRun::InstallFile(const std::string& name) const {
     return ReadFileBytes(installDir + "/" + name);
 }
 

@@ -5,19 +5,22 @@
 //   run.Start();                          // runs to the end (or the time limit)
 //   EXPECT_EQ(run.exitStatus, 0);
 //   run.TraceLines("form")                // {"<ticks> form 1700 enter", ...}
-//   run.File("prefs")                     // bytes of a file in the install directory
+//   run.File("prefs")                     // bytes of a file the run left (player's folder first)
 //   run.PicturePath("menu.png")           // where the shot went; ReadPicture (picture.h) loads it
 //
 // Each run gets a fresh folder under the build's test-output folder holding a copy of
 // the built data directory (the install directory, without "prefs", "prefsUns" and the
 // generated sound "89" that playing from the build folder may have left), a registry store naming
-// it, a device root, the script, the trace and the program's standard error. The program runs on
+// it, a device root, an empty player's folder (QUILLOMAR_USER_DIR), the script, the trace and
+// the program's standard error. The program runs on
 // the virtual clock, with SDL_VIDEODRIVER=dummy and SDL_AUDIODRIVER=dummy; when the script ends it
 // is asked to stop as if its window were closed.
 //
 // Before Start a test may change the set-up: registry (the store's text; the default
 // names the install directory), installFiles (name -> bytes, written over the copy),
-// removeFiles (deleted from the copy), environment (extra NAME, value pairs). Prepare()
+// userFiles (name -> bytes, written into the player's folder), removeFiles (deleted from
+// the copy), environment (extra NAME, value pairs). killWhenTraced ends the program with
+// SIGKILL as soon as its trace holds that text killWhenTracedTimes times. Prepare()
 // makes the folders without running, for tests that place things first. A run with
 // scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM (or
 // terminateSignal). duringRun acts on the program's world while it runs.
@@ -35,6 +38,7 @@ struct ProgramRun {
     std::string registry;  // empty: "[\SOFTWARE\Apps\Vantrel Quillomar]\nInstallDir=<install>"
     bool writeRegistry = true;
     std::vector<std::pair<std::string, std::string>> installFiles;
+    std::vector<std::pair<std::string, std::string>> userFiles;
     std::vector<std::string> removeFiles;
     std::vector<std::pair<std::string, std::string>> environment;
     bool copyData = true;  // false: the install directory starts empty
@@ -46,11 +50,14 @@ struct ProgramRun {
     // > 0: duringRun is called once after that much real time, while the program runs.
     int duringRunAfterMs = 0;
     std::function<void()> duringRun;
+    std::string killWhenTraced;  // not empty: SIGKILL once the trace holds it ...
+    int killWhenTracedTimes = 1;  // ... this many times
 
     // Where things are (set by Prepare).
     std::string folder;
     std::string installDir;  // ends without '/'
     std::string deviceRoot;
+    std::string userDir;  // the player's folder
     std::string registryPath;
     std::string scriptPath;
     std::string tracePath;
@@ -79,8 +86,11 @@ struct ProgramRun {
     // The trace without the ticks: "form 1700 enter", ...
     std::vector<std::string> TraceEvents(const std::string& kind = "") const;
 
-    bool HasFile(const std::string& name) const;        // in the install directory
-    std::string File(const std::string& name) const;    // its bytes, empty when missing
+    // A file of the run: the player's folder's, else the install directory's.
+    bool HasFile(const std::string& name) const;
+    std::string File(const std::string& name) const;  // its bytes, empty when missing
+    bool HasInstallFile(const std::string& name) const;  // in the install directory only
+    std::string InstallFile(const std::string& name) const;
     bool HasDeviceFile(const std::string& name) const;  // in the device root
     std::string DeviceFile(const std::string& name) const;
     std::string PicturePath(const std::string& name) const;  // a shot named in the script

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "game/analysis.h"
+#include "simulate.h"
 
 namespace {
 
 const char* const Usage =
     "usage: quillomar-analyse < lines\n"
+    "       quillomar-analyse simulate N [--seed S] [--seats K] [--per-game] [--faces R]\n"
     "Each input line: d1 d2 d3 d4 d5 made left s0 ... s14\n"
     "  the five dice (1..6), rolls made in this turn, rolls left, and the seat's fifteen\n"
     "  scores in the order Ones .. General (-1 = open).\n"
@@ -26,6 +28,7 @@ const char* const Usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && !std::strcmp(argv[1], "simulate")) return RunSimulate(argc - 1, argv + 1);
     if (argc > 1) {
         bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
         std::fputs(Usage, help ? stdout : stderr);
@@ -48,8 +51,8 @@ int main(int argc, char** argv) {
             case game::AnalyseResult::Blank:
                 break;
             case game::AnalyseResult::Done:
-                std::fputs(out.c_str(), stdout);
-                std::fputc('\n', stdout);
+                out += '\n';
+                fwrite_unlocked(out.data(), 1, out.size(), stdout);
                 break;
             case game::AnalyseResult::Bad:
                 anyBad = true;

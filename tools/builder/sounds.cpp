@@ -1,5 +1,7 @@
 // The game's sounds, made by synthesis: mixer samples 80..85 and 90 as WAV, streamed 86..88 as raw
-// PCM.
+// PCM. Each sound is a score of notes; every note fades in and out smoothly, so nothing clicks.
+#include "sounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,22 +9,53 @@
 
 #include "builder.h"
 
+namespace builder {
 namespace {
 
-constexpr int Rate = 22050;
+constexpr int Rate = SoundRate;
 constexpr double Pi = 3.14159265358979323846;
 constexpr double TwoPi = 2.0 * Pi;
-
-using Buffer = std::vector<double>;
 
 // A fixed-seed noise source, so that every build writes the same bytes.
 struct Noise {
     uint32_t state = 0x2545F491u;
+    explicit Noise(uint32_t seed = 0x2545F491u) : state(seed ? seed : 1u) {}
     double Next() {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return (state / 4294967295.0) * 2.0 - 1.0;
+    }
+};
+
+// A second-order filter section (band-pass or low-pass), run sample by sample.
+struct Biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    static Biquad Make(bool lowPass, double frequency, double q) {
+        const double w = 2.0 * 3.14159265358979323846 * frequency / SoundRate;
+        const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1 + alpha;
+        Biquad f;
+        if (lowPass) {
+            f.b0 = (1 - c) / 2 / a0;
+            f.b1 = (1 - c) / a0;
+            f.b2 = f.b0;
+        } else {
+            f.b0 = alpha / a0;
+            f.b1 = 0;
+            f.b2 = -alpha / a0;
+        }
+        f.a1 = -2 * c / a0;
+        f.a2 = (1 - alpha) / a0;
+        return f;
+    }
+    double Run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
     }
 };
 
@@ -34,35 +67,52 @@ int Samples(double seconds) {
     return int(seconds * Rate + 0.5);
 }
 
-// Adds a voice into out at time start; when wrap is set, what runs past the end
-// comes back in at the start (for music that loops without a seam).
-template <typename Voice>
-void Add(Buffer& out, double start, double seconds, Voice voice, bool wrap = false) {
-    int begin = Samples(start);
-    int count = Samples(seconds);
-    // Every voice fades over its last 20 ms, so that cutting it off never clicks.
-    const int fade = std::min(count, Samples(0.02));
-    for (int i = 0; i < count; ++i) {
-        size_t at = size_t(begin + i);
-        if (at >= out.size()) {
-            if (!wrap) break;
-            at %= out.size();
-        }
-        double gain = i >= count - fade ? double(count - i) / fade : 1.0;
-        out[at] += gain * voice(double(i) / Rate);
-    }
+// 0 at the start of a fade, 1 at its end, with no step or corner at either end.
+double SmoothRise(double x) {
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    return 0.5 - 0.5 * std::cos(Pi * x);
 }
 
+// A voice's own swell (the slow attack of keys and brass), as smooth as the note fades.
 double Attack(double t, double attack) {
-    return t < attack ? t / attack : 1.0;
+    return SmoothRise(t / attack);
 }
+
+// The fades of a note of count samples at sample i.
+double NoteFade(int i, int count) {
+    const int attack = std::max(1, std::min(Samples(NoteAttackSeconds), count / 8));
+    const int release = std::max(1, std::min(Samples(NoteReleaseSeconds), count / 4));
+    return SmoothRise(double(i) / attack) * SmoothRise(double(count - i) / release);
+}
+
+struct ScoreBuilder {
+    SoundScore score;
+    ScoreBuilder(int number, double seconds, double peak, bool wav = true) {
+        score.number = number;
+        score.length = Samples(seconds);
+        score.peak = peak;
+        score.wav = wav;
+    }
+    // A note from start for seconds; without wrap it ends with the sound at the latest, so
+    // that its own fade-out is heard rather than cut off.
+    void Add(double start, double seconds, std::function<double(double)> voice, bool wrap = false) {
+        SoundNote note;
+        note.begin = Samples(start);
+        note.count = Samples(seconds);
+        note.wrap = wrap;
+        if (!wrap) note.count = std::min(note.count, score.length - note.begin);
+        if (note.count <= 0) return;
+        note.voice = std::move(voice);
+        score.notes.push_back(std::move(note));
+    }
+};
 
 // A struck bar: fundamental and a fast-fading fourth partial.
 auto Marimba(double f, double amp, double decay = 3.5) {
     return [=](double t) {
-        return amp * Attack(t, 0.004) *
-               (std::sin(TwoPi * f * t) * std::exp(-decay * t) +
-                0.25 * std::sin(TwoPi * 4.0 * f * t) * std::exp(-decay * 4.0 * t));
+        return amp * (std::sin(TwoPi * f * t) * std::exp(-decay * t) +
+                      0.25 * std::sin(TwoPi * 4.0 * f * t) * std::exp(-decay * 4.0 * t));
     };
 }
 
@@ -70,7 +120,7 @@ auto Marimba(double f, double amp, double decay = 3.5) {
 auto Bell(double f, double amp, double decay = 2.2) {
     return [=](double t) {
         double index = 2.4 * std::exp(-3.0 * t);
-        return amp * Attack(t, 0.002) * std::exp(-decay * t) *
+        return amp * std::exp(-decay * t) *
                std::sin(TwoPi * f * t + index * std::sin(TwoPi * 3.5 * f * t));
     };
 }
@@ -109,202 +159,129 @@ auto Bass(double f, double amp, double length) {
     };
 }
 
-void Normalise(Buffer& b, double peak) {
-    double top = 0;
-    for (double v : b) top = std::max(top, std::fabs(v));
-    if (top <= 0) return;
-    for (double& v : b) v *= peak / top;
-}
-
-void FadeEdges(Buffer& b, double inSeconds, double outSeconds) {
-    int in = Samples(inSeconds), out = Samples(outSeconds);
-    for (int i = 0; i < in && i < int(b.size()); ++i) b[i] *= double(i) / in;
-    for (int i = 0; i < out && i < int(b.size()); ++i) b[b.size() - 1 - i] *= double(i) / out;
-}
-
-std::vector<uint8_t> Pcm(const Buffer& b) {
-    std::vector<uint8_t> out;
-    out.reserve(b.size() * 2);
-    for (double v : b) {
-        long s = std::lround(std::max(-1.0, std::min(1.0, v)) * 32767.0);
-        builder::PutU16(out, uint32_t(uint16_t(int16_t(s))));
-    }
-    return out;
-}
-
-std::vector<uint8_t> Wav(const Buffer& b) {
-    std::vector<uint8_t> data = Pcm(b);
-    std::vector<uint8_t> out;
-    out.reserve(44 + data.size());
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
-    };
-    tag("RIFF");
-    builder::PutU32(out, uint32_t(36 + data.size()));
-    tag("WAVE");
-    tag("fmt ");
-    builder::PutU32(out, 16);
-    builder::PutU16(out, 1);  // PCM
-    builder::PutU16(out, 1);  // mono
-    builder::PutU32(out, Rate);
-    builder::PutU32(out, Rate * 2);
-    builder::PutU16(out, 2);
-    builder::PutU16(out, 16);
-    tag("data");
-    builder::PutU32(out, uint32_t(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
 // 80: a soft falling "bwomp" for a zero score.
-Buffer Miss() {
-    Buffer b(Samples(0.62), 0.0);
-    double phase = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = double(i) / Rate;
+SoundScore Miss() {
+    ScoreBuilder s(80, 0.62, 0.452);
+    s.Add(0.0, 0.62, [phase = 0.0](double t) mutable {
         double f = 330.0 * std::pow(0.55, t / 0.5);
+        double v = std::exp(-4.0 * t) * Attack(t, 0.02) *
+                   (std::sin(phase) + 0.3 * std::sin(2 * phase) * std::exp(-6 * t));
         phase += TwoPi * f / Rate;
-        double env = Attack(t, 0.02) * std::exp(-4.0 * t);
-        b[i] = env * (std::sin(phase) + 0.3 * std::sin(2 * phase) * std::exp(-6 * t));
-    }
-    Normalise(b, 0.8);
-    FadeEdges(b, 0.0, 0.05);
-    return b;
+        return v;
+    });
+    return s.score;
 }
 
 // 81: a two-note chime (E6 then B6) for a scored combination.
-Buffer Chime() {
-    Buffer b(Samples(1.1), 0.0);
-    Add(b, 0.0, 1.1, Bell(NoteFrequency(88), 0.6));
-    Add(b, 0.09, 1.0, Bell(NoteFrequency(95), 0.5));
-    Add(b, 0.0, 1.1, Marimba(NoteFrequency(76), 0.35));
-    Normalise(b, 0.85);
-    FadeEdges(b, 0.0, 0.08);
-    return b;
+SoundScore Chime() {
+    ScoreBuilder s(81, 1.1, 0.646);
+    s.Add(0.0, 1.1, Bell(NoteFrequency(88), 0.6));
+    s.Add(0.09, 1.0, Bell(NoteFrequency(95), 0.5));
+    s.Add(0.0, 1.1, Marimba(NoteFrequency(76), 0.35));
+    return s.score;
 }
 
 // 82: a brass fanfare for General: a triplet pick-up into a held major chord.
-Buffer Fanfare() {
-    Buffer b(Samples(2.1), 0.0);
+SoundScore Fanfare() {
+    ScoreBuilder s(82, 2.1, 0.661);
     const double beat = 0.13;
     int notes[] = {67, 67, 67, 72};
     double times[] = {0.0, beat, 2 * beat, 3 * beat};
     double lengths[] = {0.09, 0.09, 0.09, 0.3};
     for (int i = 0; i < 4; ++i)
-        Add(b, times[i], lengths[i] + 0.3, Brass(NoteFrequency(notes[i]), 0.5, lengths[i]));
+        s.Add(times[i], lengths[i] + 0.3, Brass(NoteFrequency(notes[i]), 0.5, lengths[i]));
     double held = 3 * beat + 0.34;
-    for (int n : {72, 76, 79, 84}) Add(b, held, 1.6, Brass(NoteFrequency(n), 0.35, 1.0));
-    Add(b, held, 1.6, Bass(NoteFrequency(48), 0.6, 1.0));
-    Add(b, held, 1.5, Bell(NoteFrequency(96), 0.2));
-    Normalise(b, 0.9);
-    FadeEdges(b, 0.0, 0.15);
-    return b;
+    for (int n : {72, 76, 79, 84}) s.Add(held, 1.6, Brass(NoteFrequency(n), 0.35, 1.0));
+    s.Add(held, 1.6, Bass(NoteFrequency(48), 0.6, 1.0));
+    s.Add(held, 1.5, Bell(NoteFrequency(96), 0.2));
+    return s.score;
 }
 
 // 83: a short cheerful tune for the hall of fame.
-Buffer HallTune() {
+SoundScore HallTune() {
     const double beat = 0.16;
-    Buffer b(Samples(beat * 16 + 1.0), 0.0);
+    ScoreBuilder s(83, beat * 16 + 1.0, 0.891);
     int melody[] = {72, 76, 79, 84, 83, 79, 81, 84, 86, 84, 79, 76, 77, 79, 84, 84};
     double lengths[] = {1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 0};
     double t = 0;
     for (int i = 0; i < 15; ++i) {
-        Add(b, t, 1.2, Marimba(NoteFrequency(melody[i]), 0.55));
-        Add(b, t, 1.0, Bell(NoteFrequency(melody[i] + 12), 0.12));
+        s.Add(t, 1.2, Marimba(NoteFrequency(melody[i]), 0.55));
+        s.Add(t, 1.0, Bell(NoteFrequency(melody[i] + 12), 0.12));
         t += lengths[i] * beat;
     }
     int chords[4][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}, {60, 64, 67}};
     for (int c = 0; c < 4; ++c) {
         for (int n : chords[c])
-            Add(b, c * 4 * beat, 4 * beat + 0.6, Keys(NoteFrequency(n), 0.16, 4 * beat));
-        Add(b, c * 4 * beat, 4 * beat + 0.4,
-            Bass(NoteFrequency(chords[c][0] - 24), 0.45, 4 * beat));
+            s.Add(c * 4 * beat, 4 * beat + 0.6, Keys(NoteFrequency(n), 0.16, 4 * beat));
+        s.Add(c * 4 * beat, 4 * beat + 0.4, Bass(NoteFrequency(chords[c][0] - 24), 0.45, 4 * beat));
     }
-    Normalise(b, 0.85);
-    FadeEdges(b, 0.0, 0.3);
-    return b;
+    return s.score;
 }
 
 // 84: goodbye, a gentle falling arpeggio.
-Buffer Goodbye() {
-    Buffer b(Samples(1.6), 0.0);
+SoundScore Goodbye() {
+    ScoreBuilder s(84, 1.6, 0.562);
     int notes[] = {79, 76, 72, 67};
-    for (int i = 0; i < 4; ++i) Add(b, i * 0.17, 1.2, Marimba(NoteFrequency(notes[i]), 0.6, 2.8));
-    for (int n : {60, 64, 67}) Add(b, 0.51, 1.0, Keys(NoteFrequency(n), 0.15, 0.6));
-    Normalise(b, 0.8);
-    FadeEdges(b, 0.0, 0.2);
-    return b;
+    for (int i = 0; i < 4; ++i) s.Add(i * 0.17, 1.2, Marimba(NoteFrequency(notes[i]), 0.6, 2.8));
+    for (int n : {60, 64, 67}) s.Add(0.51, 1.0, Keys(NoteFrequency(n), 0.15, 0.6));
+    return s.score;
 }
 
 // 85: welcome, a bright rising arpeggio with a shimmer on top.
-Buffer Welcome() {
-    Buffer b(Samples(1.7), 0.0);
+SoundScore Welcome() {
+    ScoreBuilder s(85, 1.7, 0.813);
     int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i) {
-        Add(b, i * 0.11, 1.3, Marimba(NoteFrequency(notes[i]), 0.55, 2.5));
-        Add(b, i * 0.11, 1.2, Bell(NoteFrequency(notes[i] + 12), 0.18));
+        s.Add(i * 0.11, 1.3, Marimba(NoteFrequency(notes[i]), 0.55, 2.5));
+        s.Add(i * 0.11, 1.2, Bell(NoteFrequency(notes[i] + 12), 0.18));
     }
-    for (int n : {60, 64, 67, 72}) Add(b, 0.33, 1.3, Keys(NoteFrequency(n), 0.14, 0.8));
-    Normalise(b, 0.85);
-    FadeEdges(b, 0.0, 0.2);
-    return b;
+    for (int n : {60, 64, 67, 72}) s.Add(0.33, 1.3, Keys(NoteFrequency(n), 0.14, 0.8));
+    return s.score;
 }
 
 // 86: a die sliding across the felt: band-limited noise that swells and fades.
-Buffer Slide() {
-    Buffer b(Samples(0.22), 0.0);
-    Noise noise;
-    double low = 0, band = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = double(i) / Rate;
+SoundScore Slide() {
+    ScoreBuilder s(86, 0.22, 0.412, false);
+    s.Add(0.0, 0.22, [noise = Noise(), low = 0.0, band = 0.0](double t) mutable {
         // A state-variable filter sweeping down gives the rub of felt.
         double f = 2.0 * std::sin(Pi * (1800.0 - 3000.0 * t) / Rate);
         double high = noise.Next() - low - 0.7 * band;
         band += f * high;
         low += f * band;
         double env = std::sin(Pi * std::min(1.0, t / 0.22)) * (1.0 - 0.5 * t / 0.22);
-        b[i] = band * env;
-    }
-    Normalise(b, 0.35);
-    return b;
+        return band * env;
+    });
+    return s.score;
 }
 
 // 87: a soft button click.
-Buffer Click() {
-    Buffer b(Samples(0.035), 0.0);
-    Noise noise;
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = double(i) / Rate;
-        b[i] = std::exp(-180.0 * t) *
-                   (std::sin(TwoPi * 1900.0 * t) + 0.4 * noise.Next() * std::exp(-600 * t)) +
+SoundScore Click() {
+    ScoreBuilder s(87, 0.035, 0.891, false);
+    s.Add(0.0, 0.035, [noise = Noise()](double t) mutable {
+        return std::exp(-180.0 * t) *
+                   (std::sin(TwoPi * 1900.0 * t) + 0.3 * noise.Next()) +
                0.5 * std::exp(-90.0 * t) * std::sin(TwoPi * 620.0 * t);
-    }
-    Normalise(b, 0.4);
-    FadeEdges(b, 0.0, 0.005);
-    return b;
+    });
+    return s.score;
 }
 
 // 88: one die knocking on the table, exactly 512 samples; the rolling sound is built from it.
-Buffer DieClick() {
-    Buffer b(512, 0.0);
-    Noise noise;
-    for (size_t i = 0; i < b.size(); ++i) {
-        double t = double(i) / Rate;
-        b[i] = std::exp(-150.0 * t) * std::sin(TwoPi * 1150.0 * t) +
+SoundScore DieClick() {
+    ScoreBuilder s(88, 512.0 / Rate, 0.891, false);
+    s.Add(0.0, 512.0 / Rate, [noise = Noise()](double t) mutable {
+        return std::exp(-110.0 * t) * std::sin(TwoPi * 1150.0 * t) +
                0.6 * std::exp(-260.0 * t) * std::sin(TwoPi * 2870.0 * t) +
-               0.5 * noise.Next() * std::exp(-900.0 * t);
-    }
-    Normalise(b, 0.55);
-    FadeEdges(b, 0.0, 0.004);
-    return b;
+               0.35 * noise.Next() * std::exp(-160.0 * t);
+    });
+    return s.score;
 }
 
 // 90: the menu music, 16 bars at 112 beats a minute (about 34 s); it ends on the
 // dominant and its tails wrap to the start, so it loops without a seam.
-Buffer MenuTune() {
+SoundScore MenuTune() {
     const double beat = 60.0 / 112.0;
     const int bars = 16;
-    Buffer b(Samples(beat * 4 * bars), 0.0);
+    ScoreBuilder s(90, beat * 4 * bars, 0.32);
     // C, Am, F, G; then C, Em, F, G; twice with a varied melody.
     int roots[8] = {48, 45, 41, 43, 48, 40, 41, 43};
     int chords[8][3] = {{60, 64, 67}, {57, 60, 64}, {57, 60, 65}, {59, 62, 67},
@@ -313,17 +290,17 @@ Buffer MenuTune() {
         int c = bar % 8;
         double t0 = bar * 4 * beat;
         for (int n : chords[c]) {
-            Add(b, t0, 2 * beat + 0.5, Keys(NoteFrequency(n), 0.10, 2 * beat - 0.05), true);
-            Add(b, t0 + 2 * beat, 2 * beat + 0.5, Keys(NoteFrequency(n), 0.08, 2 * beat - 0.05),
-                true);
+            s.Add(t0, 2 * beat + 0.5, Keys(NoteFrequency(n), 0.10, 2 * beat - 0.05), true);
+            s.Add(t0 + 2 * beat, 2 * beat + 0.5, Keys(NoteFrequency(n), 0.08, 2 * beat - 0.05),
+                  true);
         }
-        Add(b, t0, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c]), 0.38, beat * 1.4), true);
-        Add(b, t0 + 2 * beat, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c] + 7), 0.30, beat * 1.4),
-            true);
-        Add(b, t0 + 3 * beat, beat + 0.3, Bass(NoteFrequency(roots[c] + 12), 0.22, beat * 0.8),
-            true);
+        s.Add(t0, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c]), 0.38, beat * 1.4), true);
+        s.Add(t0 + 2 * beat, beat * 1.5 + 0.3, Bass(NoteFrequency(roots[c] + 7), 0.30, beat * 1.4),
+              true);
+        s.Add(t0 + 3 * beat, beat + 0.3, Bass(NoteFrequency(roots[c] + 12), 0.22, beat * 0.8),
+              true);
     }
-    // The melody: per bar, notes of (beat offset, length in beats, midi); 0 ends a bar.
+    // The melody: per bar, notes of (beat offset, length in beats, midi).
     struct Note {
         double at, length;
         int midi;
@@ -350,44 +327,139 @@ Buffer MenuTune() {
         double t0 = bar * 4 * beat;
         for (const Note& n : phrases[bar]) {
             double f = NoteFrequency(n.midi);
-            Add(b, t0 + n.at * beat, n.length * beat + 1.2, Marimba(f, 0.30, 2.4), true);
-            Add(b, t0 + n.at * beat, n.length * beat + 1.0, Bell(f, 0.06, 3.0), true);
+            s.Add(t0 + n.at * beat, n.length * beat + 1.2, Marimba(f, 0.30, 2.4), true);
+            s.Add(t0 + n.at * beat, n.length * beat + 1.0, Bell(f, 0.06, 3.0), true);
         }
     }
-    // A soft shaker on the off-beats keeps it moving.
-    Noise noise;
+    // A soft shaker on the off-beats keeps it moving: noise filtered to a brush around
+    // 3 kHz that keeps out of the top of the band, each hit with its own fixed seed.
     for (int step = 0; step < bars * 8; ++step) {
-        double amp = step % 2 ? 0.035 : 0.018;
-        Add(
-            b, step * beat / 2, 0.06,
-            [&noise, amp](double t) { return amp * noise.Next() * std::exp(-70.0 * t); }, true);
+        double amp = step % 2 ? 0.05 : 0.025;
+        s.Add(
+            step * beat / 2, 0.08,
+            [amp, noise = Noise(0x9E3779B9u * uint32_t(step + 1)),
+             band = Biquad::Make(false, 3000.0, 0.9),
+             top = Biquad::Make(true, 4000.0, 0.7071)](double t) mutable {
+                return amp * top.Run(band.Run(noise.Next())) * std::exp(-45.0 * t);
+            },
+            true);
     }
-    Normalise(b, 0.85);
-    return b;
+    return s.score;
 }
 
-bool BuildSounds(const builder::Context& ctx) {
-    using builder::DataName;
-    bool ok = true;
-    ok &= builder::WriteBytes(ctx, DataName(80), Wav(Miss()));
-    ok &= builder::WriteBytes(ctx, DataName(81), Wav(Chime()));
-    ok &= builder::WriteBytes(ctx, DataName(82), Wav(Fanfare()));
-    ok &= builder::WriteBytes(ctx, DataName(83), Wav(HallTune()));
-    ok &= builder::WriteBytes(ctx, DataName(84), Wav(Goodbye()));
-    ok &= builder::WriteBytes(ctx, DataName(85), Wav(Welcome()));
-    ok &= builder::WriteBytes(ctx, DataName(86), Pcm(Slide()));
-    ok &= builder::WriteBytes(ctx, DataName(87), Pcm(Click()));
-    std::vector<uint8_t> dieClick = Pcm(DieClick());
-    if (dieClick.size() != 1024) {
-        builder::Error("die click is %zu bytes, not 1024", dieClick.size());
-        return false;
+std::vector<uint8_t> Pcm(const std::vector<double>& b) {
+    std::vector<uint8_t> out;
+    out.reserve(b.size() * 2);
+    for (double v : b) {
+        long s = std::lround(std::max(-1.0, std::min(1.0, v)) * 32767.0);
+        PutU16(out, uint32_t(uint16_t(int16_t(s))));
     }
-    ok &= builder::WriteBytes(ctx, DataName(88), dieClick);
-    ok &= builder::WriteBytes(ctx, DataName(90), Wav(MenuTune()));
-    if (!ok) builder::Error("the sounds could not be written");
+    return out;
+}
+
+std::vector<uint8_t> Wav(const std::vector<double>& b) {
+    std::vector<uint8_t> data = Pcm(b);
+    std::vector<uint8_t> out;
+    out.reserve(44 + data.size());
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+    };
+    tag("RIFF");
+    PutU32(out, uint32_t(36 + data.size()));
+    tag("WAVE");
+    tag("fmt ");
+    PutU32(out, 16);
+    PutU16(out, 1);  // PCM
+    PutU16(out, 1);  // mono
+    PutU32(out, Rate);
+    PutU32(out, Rate * 2);
+    PutU16(out, 2);
+    PutU16(out, 16);
+    tag("data");
+    PutU32(out, uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+bool BuildSounds(const Context& ctx) {
+    bool ok = true;
+    for (int number : SynthesisedSounds()) {
+        const SoundScore score = ScoreOf(number);
+        const std::vector<double> sound = RenderScore(score);
+        std::vector<uint8_t> bytes = score.wav ? Wav(sound) : Pcm(sound);
+        if (number == 88 && bytes.size() != 1024) {
+            Error("die click is %zu bytes, not 1024", bytes.size());
+            return false;
+        }
+        ok &= WriteBytes(ctx, DataName(number), bytes);
+    }
+    if (!ok) Error("the sounds could not be written");
     return ok;
 }
 
 BUILDER_STEP("60-sounds", BuildSounds);
 
 }  // namespace
+
+std::vector<int> SynthesisedSounds() {
+    return {80, 81, 82, 83, 84, 85, 86, 87, 88, 90};
+}
+
+SoundScore ScoreOf(int number) {
+    switch (number) {
+        case 80: return Miss();
+        case 81: return Chime();
+        case 82: return Fanfare();
+        case 83: return HallTune();
+        case 84: return Goodbye();
+        case 85: return Welcome();
+        case 86: return Slide();
+        case 87: return Click();
+        case 88: return DieClick();
+        case 90: return MenuTune();
+        default: return SoundScore{};
+    }
+}
+
+std::vector<double> MixScore(const SoundScore& score) {
+    std::vector<double> out(size_t(std::max(score.length, 0)), 0.0);
+    if (out.empty()) return out;
+    for (const SoundNote& note : score.notes) {
+        auto voice = note.voice;
+        for (int i = 0; i < note.count; ++i) {
+            size_t at = size_t(note.begin + i);
+            if (at >= out.size()) {
+                if (!note.wrap) break;
+                at %= out.size();
+            }
+            out[at] += NoteFade(i, note.count) * voice(double(i) / Rate);
+        }
+    }
+    return out;
+}
+
+double ScoreGain(const SoundScore& score) {
+    double top = 0;
+    for (double v : MixScore(score)) top = std::max(top, std::fabs(v));
+    return top > 0 ? score.peak / top : 0.0;
+}
+
+std::vector<double> RenderScore(const SoundScore& score) {
+    std::vector<double> out = MixScore(score);
+    double top = 0;
+    for (double v : out) top = std::max(top, std::fabs(v));
+    if (top > 0) {
+        for (double& v : out) v *= score.peak / top;
+    }
+    return out;
+}
+
+std::vector<double> RenderNote(const SoundNote& note, double gain) {
+    std::vector<double> out(size_t(std::max(note.count, 0)), 0.0);
+    auto voice = note.voice;
+    for (int i = 0; i < note.count; ++i)
+        out[size_t(i)] = gain * NoteFade(i, note.count) * voice(double(i) / Rate);
+    return out;
+}
+
+}  // namespace builder

@@ -1,0 +1,23 @@
+// What the leak checker of a sanitizer build is told to leave alone. Linked into
+// every program of such a build (the link names the function).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLOMAR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLOMAR_ADDRESS_SANITIZER 1
+#endif
+
+#ifdef QUILLOMAR_ADDRESS_SANITIZER
+extern "C" const char* __lsan_default_suppressions() {
+    // SDL 2 (under the SDL 1.2 compatibility layer) keeps a few small blocks of its
+    // own (hints and video bookkeeping) past SDL_Quit; they are not ours to free.
+    return "leak:libSDL2\n";
+}
+
+// A clean run keeps its standard error clean: no table of the suppressions used.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif

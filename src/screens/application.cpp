@@ -1,0 +1,63 @@
+#include "screens/application.h"
+
+#include "audio/volume.h"
+#include "game/dice.h"
+#include "game/game_table.h"
+#include "game/player_setup.h"
+#include "persist/prefs.h"
+#include "runtime/shell.h"
+#include "screens/hall_of_fame.h"
+#include "screens/options.h"
+#include "screens/other_forms.h"
+#include "screens/tips.h"
+
+namespace screens {
+namespace {
+
+constexpr runtime::FormEntry Forms[] = {
+    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
+    {1100, 0, 0, 0, 0, 2007, PictureScreenHandler},
+    {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler, game::SetupBackButton,
+     game::SetupStartButton},
+    {1300, 1302, 1303, 2045, 2048, 2018, HallOfFameHandler, 1302},
+    {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
+    {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
+    {1600, 0, 0, 0, 0, 2018, StartScreenHandler},
+    {1700, 0, 0, 0, 0, 0, IntroHandler},
+    {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
+};
+
+void Load() {
+    game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
+                   game::LastDieBitmap, game::DieFaceFrames,
+                   static_cast<uint32_t>(runtime::FrameTime));
+    // Only a copy holding the instance lock knows that no other copy is saving.
+    if (runtime::HoldsInstanceLock()) persist::RemoveUnfinishedSaves();
+    persist::AdoptInstalledFiles();
+    persist::LoadPreferences();
+    persist::LoadSavedGame();
+    // The preferences are range-checked when read; a speed of 0 can only come from
+    // memory gone wrong, and would divide by zero.
+    int speed =
+        persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
+    game::SetFrameDelay(static_cast<uint32_t>((2 * runtime::FrameTime) / speed));
+}
+
+void SoundsReady() {
+    audio::ApplyVolumeLevel(persist::Prefs.VolumeLevel);
+}
+
+}  // namespace
+
+const runtime::Application& GameApplication() {
+    static const runtime::Application application = {
+        .forms = Forms,
+        .load = Load,
+        .soundsReady = SoundsReady,
+        .saveOnExit = persist::SaveOnExit,
+        .showTips = ShowTips,
+    };
+    return application;
+}
+
+}  // namespace screens

@@ -1,0 +1,144 @@
+// The score preview: after a landing the playing person's sheet shows, in each highlighted
+// cell, what entering it would score now; it goes when the dice roll or a score is entered.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "game/combinations.h"
+#include "game/dice.h"
+#include "game/game_table.h"
+#include "game/score_sheet.h"
+#include "game/table_fixture.h"
+#include "game/table_state.h"
+#include "persist/seats.h"
+#include "runtime/forms.h"
+#include "screen/bitmaps.h"
+#include "screen/text.h"
+
+namespace table_test {
+namespace {
+
+using namespace game;
+
+constexpr uint16_t FirstScoreCell = 1060;
+constexpr uint16_t HighlightCell = 2213;
+constexpr uint16_t BlankCell = 2214;
+constexpr int NoNumber = -1;
+
+runtime::Rect Cell(int i) {
+    return runtime::GetObjectBoundsById(runtime::GetActiveForm(),
+                                        static_cast<uint16_t>(FirstScoreCell + i));
+}
+
+class Preview : public Table {
+protected:
+    // What each of the fifteen cells shows now.
+    std::vector<std::vector<uint32_t>> Cells() {
+        std::vector<std::vector<uint32_t>> cells;
+        for (int i = 0; i < CombinationCount; ++i) {
+            runtime::Rect r = Cell(i);
+            cells.push_back(Pixels(r.x, r.y, r.width, r.height));
+        }
+        return cells;
+    }
+    // The look of a cell drawn afresh: highlighted or blank, with or without a light number.
+    std::vector<uint32_t> Look(int i, bool highlighted, int number) {
+        runtime::Rect r = Cell(i);
+        screen::DrawBitmapById(highlighted ? HighlightCell : BlankCell, r.x, r.y);
+        if (number != NoNumber) {
+            screen::DrawLightNumberInObject(number, static_cast<uint16_t>(FirstScoreCell + i), 2);
+        }
+        return Pixels(r.x, r.y, r.width, r.height);
+    }
+    // Each open cell: highlighted with its score when the dice fit and `numbers` is set,
+    // highlighted without a number when they fit and it is not, blank otherwise.
+    void ExpectSheet(bool numbers, const char* where) {
+        const persist::PlayerRecord& p = persist::Seats[CurrentPlayer];
+        std::vector<std::vector<uint32_t>> shown = Cells();
+        for (int i = 0; i < CombinationCount; ++i) {
+            if (p.scores[i] != -1) continue;
+            const int16_t id = static_cast<int16_t>(FirstCombination + i);
+            // The highlight shows once the seat has rolled in this turn.
+            const bool fits = p.rollsMade >= 1 && CombinationAvailable(id);
+            const int number = fits && numbers ? CombinationScore(id, p.rollsMade) : NoNumber;
+            EXPECT_EQ(shown[i], Look(i, fits, number))
+                << where << ": combination " << id << " should show "
+                << (number == NoNumber ? std::string("no number") : std::to_string(number));
+        }
+    }
+    void Land(std::array<uint8_t, 5> faces) {
+        Press(RollButton);
+        Press(StopButton);
+        for (int i = 0; i < DiceCount; ++i) SetDieValue(static_cast<int16_t>(i), faces[i]);
+        DrawScoreSheet(CurrentPlayer);
+    }
+};
+
+struct Case {
+    std::array<uint8_t, 5> faces;
+    int rolls;  // Roll and Stop this many times in the turn
+};
+
+class PreviewCases : public Preview, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(PreviewCases, EveryHighlightedCellShowsCombinationScore) {
+    const Case& c = GetParam();
+    NewGame({{"Ann", false}});
+    for (int r = 0; r < c.rolls; ++r) Land(c.faces);
+    ExpectSheet(true, "landed");
+    // The numbers are drawn only: nothing is stored.
+    for (int16_t score : persist::Seats[0].scores) EXPECT_EQ(score, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dice, PreviewCases,
+                         ::testing::Values(Case{{1, 1, 1, 1, 1}, 1}, Case{{1, 1, 1, 1, 1}, 2},
+                                           Case{{6, 6, 6, 6, 6}, 3}, Case{{2, 2, 3, 3, 3}, 1},
+                                           Case{{1, 2, 3, 4, 5}, 1}, Case{{2, 3, 4, 5, 6}, 2},
+                                           Case{{6, 6, 6, 6, 2}, 1}, Case{{5, 1, 5, 2, 2}, 2},
+                                           Case{{4, 4, 6, 1, 3}, 3}, Case{{3, 6, 2, 6, 5}, 1}));
+
+TEST_F(Preview, GoesWhenTheDiceRollOrAScoreIsEnteredAndComesBackWithUndo) {
+    NewGame({{"Ann", false}});
+    Land({3, 3, 3, 5, 5});
+    ExpectSheet(true, "landed");
+    Press(RollButton);
+    ExpectSheet(false, "rolling again");
+    Press(StopButton);
+    for (int i = 0; i < DiceCount; ++i) SetDieValue(static_cast<int16_t>(i), uint8_t(i + 2));
+    DrawScoreSheet(CurrentPlayer);
+    ExpectSheet(true, "landed again");
+    Press(Chance);
+    ExpectSheet(false, "Chance entered");
+    Press(UndoButton);
+    ExpectSheet(true, "undone");
+    Press(Chance);
+    Press(NextButton);
+    ExpectSheet(false, "next turn");
+}
+
+TEST_F(Preview, OtherSeatsAndComputerTurnsShowNone) {
+    NewGame({{"Ann", false}, {"Cpu", true}});
+    Land({2, 2, 2, 2, 2});
+    ExpectSheet(true, "Ann landed");
+    // The computer's sheet, seen from Ann's turn, shows no numbers of hers.
+    Press(NextSheetButton);
+    ASSERT_EQ(ViewedPlayer, 1);
+    {
+        // It has not rolled in this game: blank cells, no numbers.
+        std::vector<std::vector<uint32_t>> shown = Cells();
+        for (int i = 0; i < CombinationCount; ++i) {
+            EXPECT_EQ(shown[i], Look(i, false, NoNumber)) << FirstCombination + i;
+        }
+    }
+    Press(PreviousSheetButton);
+    Press(Sixes);
+    Press(NextButton);
+    ASSERT_EQ(CurrentPlayer, 1);
+    // The computer plays until its dice have landed: no numbers on its sheet.
+    ASSERT_TRUE(RunUntil([] { return persist::Seats[1].rollsMade >= 1; }, 20000));
+    ExpectSheet(false, "computer landed");
+}
+
+}  // namespace
+}  // namespace table_test

@@ -1,0 +1,206 @@
+// The player's folder in whole-program runs: what goes there, what is taken over from
+// the data folder, what a folder that cannot be written gives, and the lock it holds
+// when there is no device root.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "persist/prefs.h"
+#include "platform/named_mutex.h"
+#include "support/program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const ToMenu = "seed 7\nwait 5000\ntap 120 200\nwait 1500\n";
+
+std::set<std::string> Listing(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        names.insert(entry.path().string() + " " + std::to_string(fs::file_size(entry.path())));
+    return names;
+}
+
+bool Traced(const ProgramRun& run, const std::string& event) {
+    std::vector<std::string> events = run.TraceEvents();
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+std::string PrefsWithSpeed(char speed) {
+    std::string prefs(persist::PreferencesSize, '\0');
+    prefs[4] = 3;
+    prefs[7] = speed;
+    return prefs;
+}
+
+// A folder made read-only for whoever runs the test, root included: root writes
+// through the mode bits, not through an immutable folder.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& dir) : dir_(dir) {
+        fs::create_directories(dir);
+        chmod(dir.c_str(), 0500);
+        if (geteuid() == 0) SetImmutable(true);
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) SetImmutable(false);
+        chmod(dir_.c_str(), 0700);
+    }
+    bool Holds() const { return access(dir_.c_str(), W_OK) != 0 || immutable_; }
+
+private:
+    void SetImmutable(bool on) {
+        int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+        }
+        close(fd);
+    }
+    std::string dir_;
+    bool immutable_ = false;
+};
+
+}  // namespace
+
+// The saved files go to the player's folder, made with its parents and closed to
+// others; the data folder is left exactly as it was.
+TEST(PlayerFolder, TheSavedFilesGoThereAndTheDataFolderIsOnlyRead) {
+    ProgramRun run;
+    run.Prepare();
+    const std::string folder = run.folder + "/home/.local/share/quillomar";
+    run.environment = {{"QUILLOMAR_USER_DIR", ""}, {"XDG_DATA_HOME", ""},
+                       {"HOME", run.folder + "/home"}};
+    // the speed changed in the options, then a tap on the table's roll
+    run.script = std::string(ToMenu) + "tap 120 139\nwait 1500\ntap 148 154\nwait 200\n" +
+                 "tap 72 268\nwait 1500\nquit\n";
+    std::set<std::string> before = Listing(run.installDir);
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(Listing(run.installDir), before);
+    EXPECT_EQ(fs::file_size(folder + "/prefs"), persist::PreferencesSize);
+    EXPECT_EQ(fs::file_size(folder + "/prefsUns"), persist::SavedGameSize);
+    EXPECT_EQ(ReadFileBytes(folder + "/prefs")[7], 8);
+    struct stat info;
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(run.errorOutput.empty()) << run.errorOutput;
+}
+
+// A player with no files yet takes over those a game played from the data folder
+// left there, once; a player's own files are never replaced by them.
+TEST(PlayerFolder, TheDataFoldersFilesAreTakenOverOnlyByAPlayerWithNone) {
+    struct Case {
+        const char* what;
+        bool playerHasFiles;
+        char speedAfter;
+    };
+    const Case cases[] = {{"new player", false, 6}, {"player with files", true, 4}};
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.script = "seed 1\nwait 2000\nquit\n";
+        run.installFiles = {{"prefs", PrefsWithSpeed(6)}};
+        if (c.playerHasFiles) run.userFiles = {{"prefs", PrefsWithSpeed(4)}};
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, 0) << c.what << "\n" << run.errorOutput;
+        std::string prefs = ReadFileBytes(run.userDir + "/prefs");
+        ASSERT_EQ(prefs.size(), persist::PreferencesSize) << c.what;
+        EXPECT_EQ(prefs[7], c.speedAfter) << c.what;
+        EXPECT_EQ(run.InstallFile("prefs"), PrefsWithSpeed(6)) << c.what << ": data folder as it was";
+        EXPECT_TRUE(fs::exists(run.userDir + "/prefsUns")) << c.what;
+    }
+}
+
+// A folder that cannot be used is said at start-up; the game is played all the same,
+// and the end that cannot save says so and fails its exit status.
+TEST(PlayerFolder, AFolderThatCannotBeWrittenIsSaidAndFailsTheExit) {
+    struct Case {
+        const char* what;
+        bool readOnly;  // else a file stands where the folder should be
+    };
+    const Case cases[] = {{"read-only folder", true}, {"a file in its place", false}};
+    for (const Case& c : cases) {
+        ProgramRun run;
+        run.script = std::string(ToMenu) + "quit\n";
+        run.Prepare();
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly = std::make_unique<ReadOnlyFolder>(run.userDir);
+            if (!readOnly->Holds()) GTEST_SKIP() << "this file system cannot make a folder read-only";
+        } else {
+            std::ofstream(run.userDir) << "not a folder";
+        }
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, 4) << c.what << "\n" << run.errorOutput;
+        EXPECT_TRUE(Traced(run, "main loop")) << c.what;
+        const std::string start = "quillomar: cannot keep saved games in " + run.userDir + ": ";
+        const std::string end = "quillomar: could not save the game in " + run.userDir + ": ";
+        EXPECT_EQ(run.errorOutput.find(start), 0u) << c.what << "\n" << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find(end), std::string::npos) << c.what << "\n" << run.errorOutput;
+        EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 2)
+            << c.what << "\n" << run.errorOutput;
+    }
+}
+
+// With no usable device root the single-copy lock lives in the player's folder: a
+// copy started while it is held ends before its main loop, one started after runs.
+TEST(PlayerFolder, WithoutADeviceRootTheLockIsThePlayersFolders) {
+    ProgramRun held;
+    held.script = "wait 100\nquit\n";
+    held.Prepare();
+    const std::string notAFolder = held.folder + "/device-file";
+    std::ofstream(notAFolder) << "x";
+    held.environment = {{"QUILLOMAR_DEVICE_ROOT", notAFolder}};
+    ProgramRun free;
+    free.script = held.script;
+    free.Prepare();
+    free.environment = {{"QUILLOMAR_DEVICE_ROOT", notAFolder}, {"QUILLOMAR_USER_DIR", held.userDir}};
+
+    const char* root = std::getenv("QUILLOMAR_DEVICE_ROOT");
+    const char* user = std::getenv("QUILLOMAR_USER_DIR");
+    std::string rootBefore = root ? root : "", userBefore = user ? user : "";
+    setenv("QUILLOMAR_DEVICE_ROOT", notAFolder.c_str(), 1);
+    setenv("QUILLOMAR_USER_DIR", held.userDir.c_str(), 1);
+    bool exists = false;
+    platform::NamedMutex* lock = platform::CreateNamedMutex("Vantrel Quillomar", exists);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(fs::exists(held.userDir + "/Vantrel_Quillomar.lock"));
+    ASSERT_TRUE(held.Start());
+    platform::ReleaseNamedMutex(lock);
+    root ? setenv("QUILLOMAR_DEVICE_ROOT", rootBefore.c_str(), 1) : unsetenv("QUILLOMAR_DEVICE_ROOT");
+    user ? setenv("QUILLOMAR_USER_DIR", userBefore.c_str(), 1) : unsetenv("QUILLOMAR_USER_DIR");
+    EXPECT_EQ(held.exitStatus, 0) << held.errorOutput;
+    EXPECT_FALSE(Traced(held, "main loop"));
+
+    ASSERT_TRUE(free.Start());
+    EXPECT_EQ(free.exitStatus, 0) << free.errorOutput;
+    EXPECT_TRUE(Traced(free, "main loop"));
+}
+
+// The options are saved as soon as OK takes them: a kill right after loses nothing.
+TEST(PlayerFolder, OptionsTakenByOkSurviveAKill) {
+    ProgramRun run;
+    run.script = std::string(ToMenu) + "tap 120 139\nwait 1500\ntap 148 154\nwait 200\n" +
+                 "tap 90 200\nwait 200\ntap 72 268\nwait 3600000\n";
+    run.killWhenTraced = "autosave done";
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.signal, SIGKILL) << run.errorOutput;
+    std::string prefs = ReadFileBytes(run.userDir + "/prefs");
+    ASSERT_EQ(prefs.size(), persist::PreferencesSize);
+    EXPECT_EQ(prefs[4], 0);  // volume off
+    EXPECT_EQ(prefs[7], 8);  // fastest
+}
