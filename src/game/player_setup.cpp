@@ -1,5 +1,7 @@
 #include "game/player_setup.h"
 
+#include <cstdio>
+
 #include "game/keyboard.h"
 #include "game/table_state.h"
 #include "kit/kit.h"
@@ -100,6 +102,17 @@ bool NameMissing(int seat) {
     return text == nullptr || text[0] == '\0';
 }
 
+// A seat handed to the computer gets a name of its own ("Robo 2" for the second seat)
+// when none was typed, so Start does not ask for one; a typed name stays.
+void NameComputerSeat(int seat) {
+    if (!NameMissing(seat)) return;
+    runtime::FieldRecord* record = Field(NameField(seat));
+    if (record == nullptr) return;
+    char name[8];
+    std::snprintf(name, sizeof name, "Robo %d", seat + 1);
+    runtime::SetObjectText(record, name);
+}
+
 void WaitPast(uint32_t last, uint32_t step) {
     for (uint32_t elapsed = runtime::Ticks() - last; elapsed <= step;
          elapsed = runtime::Ticks() - last) {
@@ -152,6 +165,8 @@ bool HandleSelect(uint16_t id) {
         screen::HideFormButton(id);
         screen::ShowFormButton(partner, false, true);
         screen::EndDrawBatch();
+        const int seat = (id - FirstSeatToggle) / 2;
+        if (partner == ComputerToggle(seat)) NameComputerSeat(seat);
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "kit/kit.h"
+#include "platform/files.h"
 
 namespace kit {
 namespace {
@@ -96,6 +97,8 @@ TTF_Font* GetFont(int pixelSize, int style) {
 bool ReadFontData(const char* path, uint8_t** data, size_t* size) {
     *data = nullptr;
     *size = 0;
+    // gzopen would wait for a FIFO's writer for ever.
+    if (!platform::IsRegularFile(path)) return false;
     gzFile file = gzopen(path, "rb");
     if (file == nullptr) return false;
     uint8_t lengthBytes[4];

@@ -11,6 +11,16 @@ namespace platform {
 constexpr int ScreenWidth = 240;
 constexpr int ScreenHeight = 320;
 
+// A width or height read from a data file, clipped to the screen: nothing larger
+// than the screen is ever shown, so nothing larger is made for it (a damaged file
+// of a few bytes could otherwise ask for surfaces of gigabytes).
+constexpr int ClipToScreenWidth(int width) {
+    return width < 0 ? 0 : width > ScreenWidth ? ScreenWidth : width;
+}
+constexpr int ClipToScreenHeight(int height) {
+    return height < 0 ? 0 : height > ScreenHeight ? ScreenHeight : height;
+}
+
 // Sets the environment SDL reads at start-up (whole-factor window scaling with sharp
 // pixels, the software renderer); values the player's environment already gives are
 // kept. Called by the shell before SDL_Init.

@@ -24,15 +24,57 @@ bool DeleteFileByName(const char* path) {
     return path && unlink(path) == 0;
 }
 
+FileRead ReadBoundedFile(const char* path, std::string& out, size_t limit) {
+    out.clear();
+    if (path == nullptr) return FileRead::Missing;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return FileRead::Missing;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return FileRead::NotRegular;
+    }
+    if (size_t(info.st_size) > limit) {
+        close(fd);
+        return FileRead::TooLarge;
+    }
+    // A file that grows while it is read is still cut at the limit.
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        if (out.size() + size_t(got) > limit) {
+            close(fd);
+            out.clear();
+            return FileRead::TooLarge;
+        }
+        out.append(chunk, size_t(got));
+    }
+    close(fd);
+    return FileRead::Read;
+}
+
+void SayRefused(FileRead result, const char* what, const char* path) {
+    if (result == FileRead::NotRegular)
+        std::fprintf(stderr, "%s %s is not a regular file; not read\n", what, path);
+    if (result == FileRead::TooLarge)
+        std::fprintf(stderr, "%s %s is larger than %zu bytes; not read\n", what, path,
+                     MaxReadBytes);
+}
+
+bool IsRegularFile(const char* path) {
+    struct stat info;
+    return path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
     bytes.clear();
-    FILE* file = OpenFile(path, "rb");
-    if (!file) return false;
-    unsigned char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    std::string text;
+    FileRead result = ReadBoundedFile(path, text);
+    SayRefused(result, "the file", path);
+    if (result != FileRead::Read) return false;
+    bytes.assign(text.begin(), text.end());
     return true;
 }
 

@@ -17,8 +17,26 @@ void CloseFile(FILE* file);
 // Deletes a file; a missing file fails without effect.
 bool DeleteFileByName(const char* path);
 
-// Whole file into bytes; false when it cannot be opened.
+// The most any text or table the program reads whole may hold.
+constexpr size_t MaxReadBytes = 1 << 20;
+
+// Whole file into bytes; false when it cannot be opened, or, with one line on
+// stderr, when it is no regular file or holds more than MaxReadBytes.
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes);
+
+enum class FileRead { Read, Missing, NotRegular, TooLarge };
+
+// Reads a whole file of at most `limit` bytes. It is opened without blocking and read
+// only if it is a regular file: a FIFO or a device named by mistake neither stops the
+// program nor fills its memory.
+FileRead ReadBoundedFile(const char* path, std::string& out, size_t limit = MaxReadBytes);
+
+// The line said on stderr for a file refused ("<what> <path> is not a regular file; not
+// read"); nothing for Read and Missing.
+void SayRefused(FileRead result, const char* what, const char* path);
+
+// True when path names a regular file (links followed).
+bool IsRegularFile(const char* path);
 
 bool FileExists(const char* path);
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -39,9 +38,21 @@ bool SameKey(const std::string& a, const char* b) {
     return strcasecmp(left.c_str(), right.c_str()) == 0;
 }
 
+// The store's text; false when it is missing or refused (said once per store).
+bool StoreText(const std::string& path, std::string& text) {
+    FileRead result = ReadBoundedFile(path.c_str(), text);
+    static std::string refused;
+    if (result != FileRead::Read && result != FileRead::Missing && refused != path) {
+        SayRefused(result, "the registry store", path.c_str());
+        refused = path;
+    }
+    return result == FileRead::Read;
+}
+
 bool ReadStore(const char* key, const char* value, std::string& out) {
-    std::ifstream in(RegistryStorePath());
-    if (!in) return false;
+    std::string text;
+    if (!StoreText(RegistryStorePath(), text)) return false;
+    std::istringstream in(text);
     std::string line;
     bool inKey = false;
     bool found = false;
@@ -104,7 +115,10 @@ bool RegistryWriteString(const char* key, const char* value, const char* data) {
     std::string path = RegistryStorePath();
     std::vector<std::string> lines;
     {
-        std::ifstream in(path);
+        std::string text;
+        // A store that is there but refused is not replaced by one holding this entry only.
+        if (!StoreText(path, text) && FileExists(path.c_str())) return false;
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) lines.push_back(line);
     }

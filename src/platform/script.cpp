@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -356,18 +356,16 @@ bool StartScriptFromEnvironment() {
     if (record && *record) OpenRecording(record);
     const char* path = std::getenv("QUILLOMAR_SCRIPT");
     if (!path || !*path) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read the script %s\n", path);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    FileRead result = ReadBoundedFile(path, text);
+    if (result == FileRead::Missing) std::fprintf(stderr, "cannot read the script %s\n", path);
+    SayRefused(result, "the script", path);
+    if (result != FileRead::Read) return false;
     std::string folder = path;
     size_t slash = folder.rfind('/');
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
     if (folder.empty()) folder = "/";
-    Begin(text.str().c_str(), folder, true);
+    Begin(text.c_str(), folder, true);
     return true;
 }
 

@@ -104,6 +104,12 @@ FormLevel* TopFormLevel() {
     return &FormStack.levels[FormStack.top];
 }
 
+bool OnHelpButton(int16_t x, int16_t y) {
+    const FormLevel* level = TopFormLevel();
+    if (!level || !level->form || level->helpObjectId == 0) return false;
+    return PointInRect(x, y, GetObjectBoundsById(level->form, level->helpObjectId));
+}
+
 Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
                uint16_t firstBitmapId, uint16_t lastBitmapId) {
     FormLevel* level = PushLevel();

@@ -51,6 +51,9 @@ extern FormStackRecord FormStack;
 
 // The running form's level, null when the stack is empty.
 FormLevel* TopFormLevel();
+// Whether (x, y) lies on the running form's help button (a form that takes any tap as
+// its own leaves that one to the help button).
+bool OnHelpButton(int16_t x, int16_t y);
 
 Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
                uint16_t firstBitmapId, uint16_t lastBitmapId);

@@ -54,7 +54,8 @@ bool IsTypingField(const Form* form, const ObjectRecord* record) {
            record->textBox != nullptr && record->textBox->IsShown();
 }
 
-// The usable buttons of the level, its help button and the shown name fields.
+// The usable buttons of the level and the shown name fields in reading order, then its
+// help button.
 std::vector<ObjectRecord*> Focusable(const FormLevel* level) {
     std::vector<ObjectRecord*> items;
     const Form* form = level->form;
@@ -72,9 +73,6 @@ std::vector<ObjectRecord*> Focusable(const FormLevel* level) {
             }
         }
     }
-    if (ObjectRecord* help = Record(form, level->helpObjectId); IsUsable(help)) {
-        items.push_back(help);
-    }
     for (uint16_t i = 0; i < GetObjectCount(form); ++i) {
         ObjectRecord* record = GetObjectRecord(form, i);
         if (IsUsable(record) && IsTypingField(form, record)) items.push_back(record);
@@ -89,11 +87,17 @@ std::vector<ObjectRecord*> Focusable(const FormLevel* level) {
         const ObjectRecord* first = items[rowStart];
         size_t rowEnd = rowStart + 1;
         while (rowEnd < items.size() && items[rowEnd]->y < first->y + first->height / 2) ++rowEnd;
-        std::vector<ObjectRecord*> row(items.begin() + long(rowStart), items.begin() + long(rowEnd));
+        std::vector<ObjectRecord*> row(items.begin() + long(rowStart),
+                                       items.begin() + long(rowEnd));
         std::stable_sort(row.begin(), row.end(),
                          [](const ObjectRecord* a, const ObjectRecord* b) { return a->x < b->x; });
         ordered.insert(ordered.end(), row.begin(), row.end());
         rowStart = rowEnd;
+    }
+    // The help button in its corner comes last, so the ring starts on the screen's own
+    // buttons.
+    if (ObjectRecord* help = Record(form, level->helpObjectId); IsUsable(help)) {
+        ordered.push_back(help);
     }
     return ordered;
 }
@@ -170,7 +174,8 @@ void Step(FormLevel* level, int direction) {
     if (!current && direction != 0) {
         // Typing in a name field: the ring starts from there.
         for (ObjectRecord* item : order) {
-            if (IsTypingField(level->form, item) && item->textBox == kit::GetFocus()) current = item;
+            if (IsTypingField(level->form, item) && item->textBox == kit::GetFocus())
+                current = item;
         }
     }
     auto at = std::find(order.begin(), order.end(), current);
@@ -211,8 +216,9 @@ bool PressFormButton(uint16_t objectId) {
             if (face) screen::DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
         } else if (level->mode == FormModeBitmapButtons) {
             if (objectId < level->firstButtonId || objectId > level->lastButtonId) return;
-            const uint16_t face = uint16_t(level->buttonBitmapBase +
-                                           2 * (objectId - level->firstButtonId) + (pressed ? 1 : 0));
+            const uint16_t face =
+                uint16_t(level->buttonBitmapBase + 2 * (objectId - level->firstButtonId) +
+                         (pressed ? 1 : 0));
             screen::DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
         } else {
             screen::RenderTextButton(form, record, pressed);

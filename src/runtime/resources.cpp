@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/files.h"
 #include "runtime/forms.h"
 #include "runtime/shell.h"
@@ -47,8 +48,8 @@ ObjectRecord* ReadRecord(FormTable& table, const Reader& in, size_t at, bool fie
     record->id = in.U16At(at + 0);
     record->x = static_cast<int16_t>(in.U16At(at + 2));
     record->y = static_cast<int16_t>(in.U16At(at + 4));
-    record->width = static_cast<int16_t>(in.U16At(at + 6));
-    record->height = static_cast<int16_t>(in.U16At(at + 8));
+    record->width = int16_t(platform::ClipToScreenWidth(int16_t(in.U16At(at + 6))));
+    record->height = int16_t(platform::ClipToScreenHeight(int16_t(in.U16At(at + 8))));
     record->reserved0 = in.U16At(at + 10);
     uint8_t attributes = 0;
     in.BytesAt(at + 16, &attributes, 1);
@@ -102,8 +103,8 @@ void ParseFormFile(const unsigned char* data, size_t size, FormTable& table) {
         form.attributes = in.U16At(at + 2);
         form.x = static_cast<int16_t>(in.U16At(at + 6));
         form.y = static_cast<int16_t>(in.U16At(at + 8));
-        form.width = static_cast<int16_t>(in.U16At(at + 10));
-        form.height = static_cast<int16_t>(in.U16At(at + 12));
+        form.width = int16_t(platform::ClipToScreenWidth(int16_t(in.U16At(at + 10))));
+        form.height = int16_t(platform::ClipToScreenHeight(int16_t(in.U16At(at + 12))));
         form.handler = nullptr;
         form.defaultResult = in.U16At(at + 22);
         form.helpId = in.U16At(at + 24);

@@ -263,7 +263,7 @@ int StartApplication() {
     screen::GetBitmapSize(SplashBitmap, &width, &height);
     screen::DrawBitmapById(SplashBitmap, static_cast<int16_t>((ScreenW - width) / 2),
                            static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
-    screen::SetSkin(screen::Skin{});
+    screen::SetSkin(screen::StartupSkin);
     FrameTime = 1000 / 30;
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);

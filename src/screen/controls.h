@@ -23,6 +23,9 @@ constexpr int SkinVerticalBar = 3;
 constexpr int SkinHelp = 8;
 constexpr int SkinHelpPressed = 9;
 
+// The skin the game starts with: no decoration but the help button of the forms that
+// have a help id.
+inline constexpr Skin StartupSkin = {{0, 0, 0, 0, 0, 0, 0, 0, 2026, 2027}};
 inline constexpr Skin AlertSkin = {{2036, 2035, 0, 2030, 2031, 2032, 2033, 2034, 2037, 2038}};
 
 void SetSkin(const Skin& skin);

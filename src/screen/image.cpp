@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display.h"
 #include "screen/scramble_table.h"
 
 namespace screen {
@@ -33,6 +34,11 @@ void DescrambleRead(png_struct_def* png, uint8_t* data, size_t length) {
 
 namespace {
 
+// The largest sheet holds a few screens' worth of pixels: a damaged header asking for
+// more is refused before any pixel memory is taken.
+constexpr png_uint_32 MaxImageSide = 16384;
+constexpr uint64_t MaxImagePixels = 1024 * 1024;
+
 // Everything the decoder must still see after a libpng error jumps back.
 struct DecodeState {
     png_structp png = nullptr;
@@ -54,6 +60,7 @@ void DecodeSteps(DecodeState& state) {
     int bitDepth = 0, colourType = 0, interlace = 0;
     png_read_info(png, info);
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    if (uint64_t(width) * height > MaxImagePixels) png_error(png, "image larger than a sheet can be");
     png_set_strip_16(png);
     png_set_packing(png);
     // Grey below 8 bits would otherwise come out as indexes 0..15 of a grey ramp.
@@ -160,6 +167,7 @@ SDL_Surface* DecodePng(SDL_RWops* stream) {
         return saved->surface;
     }
     png_set_read_fn(state.png, stream, &DescrambleRead);
+    png_set_user_limits(state.png, MaxImageSide, MaxImageSide);
     DecodeSteps(state);
     Cleanup(state);
     return state.surface;
@@ -194,17 +202,24 @@ bool ReadRecord(FILE* file, FrameRect& rect) {
     if (fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return false;
     rect.x = ReadInt16(bytes);
     rect.y = ReadInt16(bytes + 2);
-    rect.w = uint16_t(bytes[4] | (bytes[5] << 8));
-    rect.h = uint16_t(bytes[6] | (bytes[7] << 8));
+    rect.w = uint16_t(platform::ClipToScreenWidth(bytes[4] | (bytes[5] << 8)));
+    rect.h = uint16_t(platform::ClipToScreenHeight(bytes[6] | (bytes[7] << 8)));
     return true;
 }
 
-// The count the file claims, or -1 when it has none.
+// The count the file claims, cut to the whole records it holds; -1 when it has none.
 int ReadCount(FILE* file) {
     uint8_t bytes[2];
     if (fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return -1;
     const int count = ReadInt16(bytes);
-    return count < 0 ? 0 : count;
+    long here = ftell(file);
+    long records = 0;
+    if (here >= 0 && fseek(file, 0, SEEK_END) == 0) {
+        long end = ftell(file);
+        records = end > here ? (end - here) / long(sizeof(FrameRect)) : 0;
+        fseek(file, here, SEEK_SET);
+    }
+    return count < 0 ? 0 : count < records ? count : int(records);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr runtime::FormEntry Forms[] = {
     {1300, 1302, 1303, 2045, 2048, 2018, HallOfFameHandler, 1302},
     {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
     {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
-    {1600, 0, 0, 0, 0, 2018, StartScreenHandler},
+    {1600, 0, 0, 0, 0, 2028, StartScreenHandler},
     {1700, 0, 0, 0, 0, 0, IntroHandler},
     {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
@@ -55,7 +55,7 @@ const runtime::Application& GameApplication() {
         .load = Load,
         .soundsReady = SoundsReady,
         .saveOnExit = persist::SaveOnExit,
-        .showTips = ShowTips,
+        .showTips = ShowTipsSkinned,
     };
     return application;
 }

@@ -80,7 +80,9 @@ bool StartScreenHandler(runtime::Event& event) {
     if (event.kind == runtime::EvFormEnter) {
         audio::PlaySound(85);
     } else if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown) {
-        // Any key goes on as a tap does.
+        // Any key goes on as a tap does; a tap on the help button is the help's.
+        if (event.kind == runtime::EvPenDown && runtime::OnHelpButton(event.x, event.y))
+            return false;
         runtime::GotoForm(MainMenuForm);
         return event.kind == runtime::EvKeyDown;
     }

@@ -8,6 +8,7 @@
 #include "kit/rich_text.h"
 #include "kit/scroll_bar.h"
 #include "platform/game_keys.h"
+#include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -51,15 +52,19 @@ kit::ScrollBar* TipsScrollBar() {
 
 int TipsFileNumber(uint16_t helpId) {
     switch (helpId) {
-        case 1000:
+        case 1000:  // the help menu: the rules
             return 25;
-        case 1001:
+        case 1001:  // the help menu: how to play
             return 24;
-        case 1600:
-            return 23;
-        case 1700:
+        case 1200:  // the player setup
+            return 26;
+        case 1300:  // the hall of fame
             return 22;
-        default:
+        case 1500:  // the options
+            return 71;
+        case 1600:  // the start screen
+            return 23;
+        default:  // the main menu, and any screen without a text of its own
             return 21;
     }
 }
@@ -128,7 +133,9 @@ void ShowTips(uint16_t helpId) {
     SDL_Surface* saved = screen::CreateSurface(240, 320);
     if (saved != nullptr) screen::CopyFromTarget(saved, 0, 0, 240, 320);
 
-    std::string path = runtime::DataFilePath(TipsFileNumber(helpId));
+    const int file = TipsFileNumber(helpId);
+    platform::TraceLine("tips %u %02d", unsigned(helpId), file);
+    std::string path = runtime::DataFilePath(file);
     kit::Widget* focus = kit::GetFocus();
 
     std::vector<kit::Widget*> hidden;

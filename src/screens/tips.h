@@ -20,7 +20,9 @@ void ShowTipsSkinned(uint16_t helpId);
 bool TipsHandler(runtime::Event& event);
 void ScrollTipsView(kit::ScrollBar* bar);
 
-// The data file of a help id: 25, 24, 23, 22, or 21 for any other.
+// The data file of a help id: 25 and 24 for the help menu's texts, 26, 22, 71 and 23 for
+// the player setup, the hall of fame, the options and the start screen, 21 for any other
+// (the main menu).
 int TipsFileNumber(uint16_t helpId);
 // Reads a tips file (gzip of a 4-byte LE length and the document). Gives the bytes that
 // are there, at most the stated length; false (and nothing) when the file is missing,

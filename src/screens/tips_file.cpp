@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "screens/tips.h"
 
 namespace screens {
@@ -30,6 +31,8 @@ bool ParseTipsData(const uint8_t* data, size_t size, std::vector<char>* text) {
 
 bool ReadTipsFile(const char* path, std::vector<char>* text) {
     text->clear();
+    // gzopen would wait for a FIFO's writer for ever.
+    if (!platform::IsRegularFile(path)) return false;
     gzFile file = gzopen(path, "rb");
     if (file == nullptr) return false;
     uint8_t lengthBytes[4];

@@ -24,6 +24,15 @@ std::string ShotsAfter(const std::vector<std::string>& keys, const std::string& 
     return script;
 }
 
+// A case's name as a test name: spaces become underscores.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == ' ') ch = '_';
+    return name;
+}
+
 std::string LastEntered(const ProgramRun& run) {
     std::string entered;
     for (const std::string& line : run.TraceEvents("form"))
@@ -74,39 +83,38 @@ constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 122, 1
 constexpr Box HallBack{20, 278, 96, 28}, Erase{124, 278, 96, 28};
 constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28};
 constexpr Box HelpBack{45, 270, 150, 30}, Rules{45, 190, 150, 30}, HowTo{45, 228, 150, 30};
+// The help button "?" in the top right corner (the ring's top is cut by the screen's edge);
+// it comes last in the ring's order.
+constexpr Box HelpButton{218, 3, 19, 19};
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FocusOrder,
     ::testing::Values(
-        // The first key shows the ring on the first button; Continue is hidden (no game).
+        // The first key shows the ring on the first button; Continue is hidden (no game);
+        // from the last button the ring goes on to the help button.
         OrderCase{"menu",
                   "",
                   {"down", "down", "tab", "right", "tab", "tab", "tab", "shift+tab", "up", "left"},
-                  {NewGame, Options, Hall, Gallery, Help, Exit, NewGame, Exit, Help, Gallery}},
+                  {NewGame, Options, Hall, Gallery, Help, Exit, HelpButton, Exit, Help, Gallery}},
         // Typing is in the first name: the ring starts from there; the two seats of the
         // first start are in use, the other rows are not.
         OrderCase{"setup",
                   "key down\nkey return\nwait 1500\n",
                   {"tab", "tab", "tab", "tab", "tab", "tab", "tab", "tab", "shift+tab"},
-                  {Toggle1, Name2, Toggle2, SetupBack, Start, Fewer, More, Name1, More}},
+                  {Toggle1, Name2, Toggle2, SetupBack, Start, HelpButton, Fewer, More, Fewer}},
         OrderCase{"hall of fame",
                   "key down\nkey down\nkey down\nkey return\nwait 1500\n",
                   {"tab", "tab", "tab", "left"},
-                  {HallBack, Erase, HallBack, Erase}},
+                  {HallBack, Erase, HelpButton, Erase}},
         OrderCase{"options",
                   "key down\nkey down\nkey return\nwait 1500\n",
                   {"right", "right", "left"},
                   {Ok, Cancel, Ok}},
         OrderCase{"help menu",
-                  "key up\nkey up\nkey up\nkey return\nwait 1500\n",
+                  "key up\nkey up\nkey up\nkey up\nkey return\nwait 1500\n",
                   {"down", "down", "down", "down"},
                   {Rules, HowTo, HelpBack, Rules}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+    CaseName<OrderCase>);
 
 // Return or Space on the ring presses that button as a tap: the click and the select.
 TEST(FormKeys, ReturnAndSpacePressTheButtonWithTheRing) {
@@ -156,47 +164,56 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, EscapeKey,
     ::testing::Values(
         EscapeCase{"menu", "", {}, "form 1400 enter", ""},
-        EscapeCase{"setup", "key down\nkey return\n", {"select 1402", "select 1202"},
-                   "form 1400 enter", ""},
-        EscapeCase{"options", "key down\nkey down\nkey return\n", {"select 1403", "select 1514"},
-                   "form 1400 enter", ""},
-        EscapeCase{"hall of fame", "key down\nkey down\nkey down\nkey return\n",
-                   {"select 1404", "select 1302"}, "form 1400 enter", ""},
-        EscapeCase{"help menu", "key up\nkey up\nkey up\nkey return\n", {"select 1406", "select 1801"},
-                   "form 1400 enter", ""},
+        EscapeCase{"setup",
+                   "key down\nkey return\n",
+                   {"select 1402", "select 1202"},
+                   "form 1400 enter",
+                   ""},
+        EscapeCase{"options",
+                   "key down\nkey down\nkey return\n",
+                   {"select 1403", "select 1514"},
+                   "form 1400 enter",
+                   ""},
+        EscapeCase{"hall of fame",
+                   "key down\nkey down\nkey down\nkey return\n",
+                   {"select 1404", "select 1302"},
+                   "form 1400 enter",
+                   ""},
+        EscapeCase{"help menu",
+                   "key up\nkey up\nkey up\nkey up\nkey return\n",
+                   {"select 1406", "select 1801"},
+                   "form 1400 enter",
+                   ""},
         // The tips close with Close and leave the help menu running.
         EscapeCase{"tips",
-                   "key up\nkey up\nkey up\nkey return\nwait 1500\nkey down\nkey down\n"
+                   "key up\nkey up\nkey up\nkey up\nkey return\nwait 1500\nkey down\nkey down\n"
                    "key return\n",
-                   {"select 1406", "select 1803", "select 5904"}, "form 5900 enter",
+                   {"select 1406", "select 1803", "select 5904"},
+                   "form 5900 enter",
                    "form 5900 exit"},
         // The erase question answers CANCEL: the answer that is not the default.
         EscapeCase{"alert",
                    "key down\nkey down\nkey down\nkey return\nwait 1500\nkey tab\nkey tab\n"
                    "key return\n",
-                   {"select 1404", "select 1303", "select 9002"}, "form 9000 enter",
+                   {"select 1404", "select 1303", "select 9002"},
+                   "form 9000 enter",
                    "form 9000 exit"}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == ' ') ch = '_';
-        return name;
-    });
+    CaseName<EscapeCase>);
 
 // The alert's ring starts on nothing: Return answers its default, the arrows move the ring.
 TEST(FormKeys, AlertAnswersByKeys) {
     ProgramRun run;
     run.script = std::string(ToMenu) +
                  "key down\nkey down\nkey down\nkey return\nwait 1500\n"  // hall of fame
-                 "key tab\nkey tab\nkey return\nwait 1000\n"             // Erase: the question
+                 "key tab\nkey tab\nkey return\nwait 1000\n"              // Erase: the question
                  "key right\nwait 300\nshot alert0.png\nkey right\nwait 300\nshot alert1.png\n"
-                 "key return\nwait 1000\n"                                // CANCEL
-                 "key return\nwait 1000\nkey return\nwait 1000\n";       // Erase again; YES
+                 "key return\nwait 1000\n"                          // CANCEL
+                 "key return\nwait 1000\nkey return\nwait 1000\n";  // Erase again; YES
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.TraceEvents("select"),
-              (std::vector<std::string>{"select 1404", "select 1303", "select 9002",
-                                        "select 1303", "select 9001"}));
+              (std::vector<std::string>{"select 1404", "select 1303", "select 9002", "select 1303",
+                                        "select 9001"}));
     const Box yes = ring_test::FindRing(run.PicturePath("alert0.png"));
     const Box cancel = ring_test::FindRing(run.PicturePath("alert1.png"));
     ASSERT_TRUE(yes.found);
@@ -227,9 +244,9 @@ TEST(FormKeys, F1ShowsTheHelpOfTheForm) {
 TEST(FormKeys, AnyKeyEndsTheStartAndPictureScreens) {
     ProgramRun run;
     run.script =
-        "seed 5\nwait 4000\nkey x\nwait 1000\n"                  // start screen
-        "key down\nkey down\nkey down\nkey down\nkey return\n"   // Gallery
-        "wait 3000\nkey 7\nwait 1000\n";                         // picture screen
+        "seed 5\nwait 4000\nkey x\nwait 1000\n"                 // start screen
+        "key down\nkey down\nkey down\nkey down\nkey return\n"  // Gallery
+        "wait 3000\nkey 7\nwait 1000\n";                        // picture screen
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.TraceEvents("form"),
@@ -245,9 +262,9 @@ TEST(FormKeys, SetupTypesIntoTheFocusedNameAndStartsOnReturn) {
     ProgramRun run;
     run.script = std::string(ToMenu) +
                  "key down\nkey return\nwait 1500\n"
-                 "type Al\nkey space\nkey b\n"             // first name "Al b"
-                 "key tab\nkey tab\ntype Cy\n"             // second name
-                 "key tab\nkey return\nwait 300\n"         // seat 2: the computer
+                 "type Al\nkey space\nkey b\n"                        // first name "Al b"
+                 "key tab\nkey tab\ntype Cy\n"                        // second name
+                 "key tab\nkey return\nwait 300\n"                    // seat 2: the computer
                  "key shift+tab\nwait 200\nkey return\nwait 2000\n";  // in the name: Start
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;

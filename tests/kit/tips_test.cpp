@@ -50,7 +50,8 @@ TEST(TipsFile, HelpIdsChooseTheirFile) {
     const struct {
         uint16_t helpId;
         int file;
-    } cases[] = {{1000, 25}, {1001, 24}, {1600, 23}, {1700, 22}, {1300, 21}, {0, 21}, {65535, 21}};
+    } cases[] = {{1000, 25}, {1001, 24}, {1200, 26}, {1300, 22}, {1400, 21}, {1500, 71},
+                 {1600, 23}, {1700, 21}, {0, 21},    {65535, 21}};
     for (const auto& c : cases) EXPECT_EQ(screens::TipsFileNumber(c.helpId), c.file) << c.helpId;
 }
 

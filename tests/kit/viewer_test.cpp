@@ -114,7 +114,8 @@ TEST_F(Viewer, EachOpeningLoadsItsTextFromTheTop) {
     const struct {
         uint16_t helpId;
         int file;
-    } cases[] = {{1000, 25}, {1001, 24}, {1600, 23}, {1700, 22}, {1300, 21}};
+    } cases[] = {{1000, 25}, {1001, 24}, {1200, 26}, {1300, 22},
+                 {1400, 21}, {1500, 71}, {1600, 23}};
     for (const auto& c : cases) {
         RunViewer(c.helpId, false);
         kit::RichText* view = screens::TipsView();

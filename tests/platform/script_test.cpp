@@ -221,3 +221,40 @@ TEST_F(ScriptTest, ARecordingReplays) {
     EXPECT_TRUE(ScriptSeed(seed));
     EXPECT_EQ(seed, 7u);
 }
+
+namespace {
+
+// The named keys beside the characters: their symbols, Shift where named, their text.
+TEST_F(ScriptTest, NamedKeysComeWithTheirSymbolsAndShift) {
+    StartScriptFromText(
+        "key tab\nkey shift+tab\nkey f1\nkey delete\nkey home\nkey end\nkey escape\nkey U\n");
+    struct Seen {
+        int sym;
+        bool shift;
+        int unicode;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 10; ++i) {
+        SDL_Event e;
+        while (PollEvent(&e)) {
+            if (e.type == SDL_KEYDOWN) {
+                seen.push_back({int(e.key.keysym.sym), (e.key.keysym.mod & KMOD_SHIFT) != 0,
+                                int(e.key.keysym.unicode)});
+            }
+        }
+        Delay(10);
+    }
+    const std::vector<Seen> expected = {
+        {SDLK_TAB, false, 9},     {SDLK_TAB, true, 9},     {SDLK_F1, false, 0},
+        {SDLK_DELETE, false, 127}, {SDLK_HOME, false, 0},  {SDLK_END, false, 0},
+        {SDLK_ESCAPE, false, 27},  {'u', true, 'U'},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(seen[i] == expected[i]) << "key " << i << ": sym " << seen[i].sym << " shift "
+                                            << seen[i].shift << " text " << seen[i].unicode;
+    }
+}
+
+}  // namespace

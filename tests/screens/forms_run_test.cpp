@@ -76,11 +76,10 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     s += "tap 200 65\nwait 800\n";                          // 4: seat 4 back as a person
     // The upper part of Enter selects Start, which refuses the empty names.
     s += "tap 228 276\nwait 800\nshot alert.png\ntap 37 309\nwait 500\n";
-    // Names: "a", "b", "c" and a single space; the first box has the focus.
+    // Names "a" and "b" typed; the first box has the focus. Seats 3 and 4 were named when
+    // they were handed to the computer, and seat 4 keeps its name as a person again.
     s += "tap 38 276\nwait 200\n";
     s += "tap 100 129\nwait 200\ntap 112 293\nwait 200\n";
-    s += "tap 100 158\nwait 200\ntap 83 293\nwait 200\n";
-    s += "tap 100 187\nwait 200\ntap 120 311\nwait 200\n";
     s += "shot named.png\ntap 174 217\nwait 1500\n";  // Start
     s += "tap 211 311\nwait 1000\ntap 120 283\n";     // the table's Menu, then Exit
     s += End;
@@ -124,7 +123,7 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     EXPECT_GE(Find(run, "alert 1100", refused), refused);
 
     persist::SavedGame g = Decode(run.File("prefsUns"));
-    const char* names[4] = {"a", "b", "c", " "};
+    const char* names[4] = {"a", "b", "Robo 3", "Robo 4"};
     const uint8_t computer[4] = {0, 0, 1, 0};
     for (int seat = 0; seat < 4; ++seat) {
         EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;

@@ -180,11 +180,11 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     ProgramRun run;
     run.userFiles = {{"prefs", PrefsFile(8)}};
     std::string s = std::string(ToMenu) + TapNewGame + "wait 1000\n";
-    s += "tap 200 129\nwait 300\n";  // seat 2: person -> computer
     s += Key("alphabet") + Key("shift") + Key("a") + Key("e") + Key("q") + Key("h");
     s += "shot name.png\n";
     s += "tap 100 129\nwait 200\n";  // seat 2's name box
     s += Key("alphabet") + Key("shift") + Key("r") + Key("o") + Key("b") + Key("o");
+    s += "tap 200 129\nwait 300\n";  // seat 2: person -> computer, keeping its typed name
     s += "shot setup.png\n";
     s += Key("enter") + "wait 1300\n";
     const int rows[15] = {10, 25, 40, 55, 70, 85, 149, 164, 179, 194, 209, 224, 239, 254, 269};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,8 +131,9 @@ bool ProgramRun::Start() {
     auto deadline = started + std::chrono::seconds(timeoutSeconds);
     bool terminated = false;
     int status = 0;
+    struct rusage usage = {};
     for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
+        pid_t done = wait4(child, &status, WNOHANG, &usage);
         if (done == child) break;
         if (terminateAfterMs > 0 && !terminated &&
             std::chrono::steady_clock::now() - started >
@@ -148,18 +150,19 @@ bool ProgramRun::Start() {
         if (!killWhenTraced.empty() && Occurrences(ReadFileBytes(tracePath), killWhenTraced) >=
                                            killWhenTracedTimes) {
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            wait4(child, &status, 0, &usage);
             break;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             timedOut = true;
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            wait4(child, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    peakResidentKb = usage.ru_maxrss;
     signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     errorOutput = ReadFileBytes(errorPath);
     return true;

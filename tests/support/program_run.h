@@ -67,6 +67,7 @@ struct ProgramRun {
     int signal = 0;       // the signal that ended it, if any
     bool timedOut = false;
     std::string errorOutput;  // its standard error
+    long peakResidentKb = 0;  // the most memory it held at once (its maximum resident set)
 
     ProgramRun() = default;
     ProgramRun(const ProgramRun&) = delete;

@@ -293,6 +293,22 @@ bool BuildAlertSkin(const Context& ctx) {
     return ok;
 }
 
+// The help button of the start-up skin: in the top right corner of the screens drawn on
+// the common background, which it blends into.
+bool BuildHelpButton(const Context& ctx) {
+    cairo_surface_t* background = CommonBackground();
+    const Rect help{240 - 22, 0, 22, 22};
+    bool ok = true;
+    for (int pressed = 0; pressed < 2 && ok; ++pressed) {
+        cairo_surface_t* face = PaintOver(
+            background, help, [&](cairo_t* cr) { PaintQuestionMark(cr, help.w, help.h, pressed); });
+        ok = WriteIndexBitmap(ctx, 2026 + pressed, face);
+        cairo_surface_destroy(face);
+    }
+    cairo_surface_destroy(background);
+    return ok;
+}
+
 // Icons by alert type, drawn left of the message on the alert body.
 bool BuildAlertIcons(const Context& ctx) {
     struct Icon {
@@ -410,6 +426,36 @@ bool BuildTipsButtons(const Context& ctx) {
 // ---------------------------------------------------------------------------------
 // Backgrounds and menus
 
+// The start screen: the common background with a pair of dice, the cue to tap, and the
+// version at the foot.
+cairo_surface_t* StartScreen() {
+    cairo_surface_t* s = CommonBackground();
+    cairo_t* cr = cairo_create(s);
+    DrawDie(cr, 96, 150, 52, 6, -0.22);
+    DrawDie(cr, 148, 160, 52, 1, 0.28);
+    // The cue on a gold-edged plate, as the menu's buttons are framed.
+    const double x = 46, y = 222, w = 148, h = 34;
+    SoftShadow(cr, x, y, w, h, 10, 1.5, 2.5, 0.5);
+    RoundedRect(cr, x, y, w, h, 10);
+    SetColour(cr, palette::GoldDeep);
+    cairo_fill(cr);
+    RoundedRect(cr, x + 2, y + 2, w - 4, h - 4, 8);
+    FillVertical(cr, y, y + h, Rgb(40, 92, 58), Rgb(18, 58, 34));
+    cairo_new_path(cr);
+    SetFont(cr, true, 17);
+    DrawLabel(cr, "Tap to start", Rect{int(x) + 1, int(y) + 2, int(w), int(h)}, Rgb(0, 0, 0, 0.5),
+              Align::Centre);
+    DrawLabel(cr, "Tap to start", Rect{int(x), int(y), int(w), int(h)}, palette::Gold,
+              Align::Centre);
+    SetFont(cr, false, 10);
+    DrawLabel(cr, "or press any key", Rect{0, 258, 240, 16}, Rgb(250, 244, 226, 0.8),
+              Align::Centre);
+    DrawLabel(cr, "Quillomar " QUILLOMAR_VERSION, Rect{0, 298, 240, 12}, Rgb(250, 244, 226, 0.6),
+              Align::Centre);
+    cairo_destroy(cr);
+    return s;
+}
+
 bool BuildBackgrounds(const Context& ctx) {
     cairo_surface_t* background = CommonBackground();
     bool ok = WriteImage(ctx, DataName(16), background);
@@ -427,6 +473,10 @@ bool BuildBackgrounds(const Context& ctx) {
     cairo_destroy(cr);
     ok = ok && WriteIndexBitmap(ctx, 2083, splash);
     cairo_surface_destroy(splash);
+
+    cairo_surface_t* start = StartScreen();
+    ok = ok && WriteIndexBitmap(ctx, 2028, start);
+    cairo_surface_destroy(start);
     return ok;
 }
 
@@ -449,13 +499,19 @@ void PaintHelpPicture(cairo_t* cr, Rect r) {
     cairo_move_to(cr, 20, 27.5);
     cairo_line_to(cr, r.w - 20, 27.5);
     cairo_stroke(cr);
-    DrawDie(cr, 34, 58, 26, 6, -0.2);
-    DrawDie(cr, 34, 94, 26, 2, 0.25);
-    const char* lines[] = {"Throw five dice,", "throw again the", "ones you pick,",
-                           "then score them in", "one of fifteen rows."};
+    // A thrown die on the left, a kept one stepped to the right, as on the table.
+    DrawDie(cr, 22, 58, 22, 6, -0.2);
+    DrawDie(cr, 36, 94, 22, 2, 0.25);
+    cairo_move_to(cr, 10, 94);
+    cairo_line_to(cr, 21, 94);
+    cairo_set_line_width(cr, 2);
+    SetColour(cr, palette::GoldDeep);
+    cairo_stroke(cr);
+    const char* lines[] = {"Roll, then Stop.", "Tap a die to keep it:", "it steps right.",
+                           "Roll throws the others.", "Then score one row."};
     SetFont(cr, false, 10);
     for (int i = 0; i < 5; ++i)
-        DrawLabel(cr, lines[i], Rect{58, 36 + 16 * i, r.w - 64, 16}, palette::Ink, Align::Left);
+        DrawLabel(cr, lines[i], Rect{54, 36 + 16 * i, r.w - 58, 16}, palette::Ink, Align::Left);
 }
 
 bool BuildHelpMenu(const Context& ctx) {
@@ -628,6 +684,7 @@ BUILDER_STEP("20-backgrounds", BuildBackgrounds);
 BUILDER_STEP("20-text-button-faces", BuildTextButtonFaces);
 BUILDER_STEP("20-alert-skin", BuildAlertSkin);
 BUILDER_STEP("20-alert-icons", BuildAlertIcons);
+BUILDER_STEP("20-help-button", BuildHelpButton);
 BUILDER_STEP("20-tips-buttons", BuildTipsButtons);
 BUILDER_STEP("30-main-menu", BuildMainMenu);
 BUILDER_STEP("30-help-menu", BuildHelpMenu);

@@ -1,5 +1,5 @@
-// Builder step: the help texts, data files 21..25, each a gzip of a 4-byte LE length and
-// the RTF document.
+// Builder step: the help texts, data files 21..26 and 71, each a gzip of a 4-byte LE
+// length and the RTF document.
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,7 +10,7 @@
 namespace {
 
 bool BuildTips(const builder::Context& ctx) {
-    for (int number = 21; number <= 25; ++number) {
+    for (int number : {21, 22, 23, 24, 25, 26, 71}) {
         std::string source = ctx.assetsDir + "/tips/" + std::to_string(number) + ".rtf";
         std::ifstream in(source, std::ios::binary);
         if (!in) {

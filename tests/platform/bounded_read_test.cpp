@@ -1,0 +1,91 @@
+// Files read whole are read only when they are regular files of a bounded size: a FIFO,
+// a device or a huge file named by mistake gives one clear line, never a hang.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "support/program_run.h"
+
+namespace {
+
+class BoundedRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/bounded-read-" + std::to_string(getpid());
+        mkdir(QUILLOMAR_TEST_OUTPUT, 0700);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        fifo = dir + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    std::string Write(const char* name, size_t size) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path;
+    }
+    std::string dir, fifo;
+};
+
+TEST_F(BoundedRead, OnlyRegularFilesUpToTheLimitAreRead) {
+    using platform::FileRead;
+    struct Case {
+        const char* what;
+        std::string path;
+        FileRead result;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"small file", Write("small", 10), FileRead::Read, 10},
+        {"empty file", Write("empty", 0), FileRead::Read, 0},
+        {"at the limit", Write("limit", platform::MaxReadBytes), FileRead::Read,
+         platform::MaxReadBytes},
+        {"one byte over", Write("over", platform::MaxReadBytes + 1), FileRead::TooLarge, 0},
+        {"missing", dir + "/none", FileRead::Missing, 0},
+        {"FIFO without a writer", fifo, FileRead::NotRegular, 0},
+        {"endless device", "/dev/zero", FileRead::NotRegular, 0},
+        {"folder", dir, FileRead::NotRegular, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = "old";
+        EXPECT_EQ(platform::ReadBoundedFile(c.path.c_str(), text), c.result);
+        EXPECT_EQ(text.size(), c.size);
+    }
+}
+
+// The program itself, given a FIFO or /dev/zero for its store or its script, says so and
+// ends instead of waiting or filling its memory.
+TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
+    struct Case {
+        const char* variable;
+        std::string path;
+        const char* what;
+        int status;
+    };
+    const Case cases[] = {
+        {"QUILLOMAR_REGISTRY", fifo, "the registry store", 0},
+        {"QUILLOMAR_REGISTRY", "/dev/zero", "the registry store", 0},
+        {"QUILLOMAR_SCRIPT", fifo, "the script", 3},
+        {"QUILLOMAR_SCRIPT", "/dev/zero", "the script", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.path);
+        ProgramRun run;
+        run.script = "seed 1\nwait 1000\n";
+        run.timeoutSeconds = 60;
+        run.environment = {{c.variable, c.path}};
+        ASSERT_TRUE(run.Start());
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_NE(run.errorOutput.find(std::string(c.what) + " " + c.path +
+                                       " is not a regular file; not read\n"),
+                  std::string::npos)
+            << run.errorOutput;
+    }
+}
+
+}  // namespace

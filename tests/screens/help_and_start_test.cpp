@@ -1,0 +1,134 @@
+// Whole-program runs: the help button of every screen that has one, the start screen's
+// keys, and the names computer seats are given.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "persist/prefs.h"
+#include "persist/record_bytes.h"
+#include "support/picture.h"
+#include "support/program_run.h"
+
+namespace {
+
+void KeepsStateToTheEnd(ProgramRun& run) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
+}
+
+// The help button's place: the top right corner, 22 x 22.
+const char* TapHelp = "tap 229 11\nwait 800\n";
+const char* TapClose = "tap 46 306\nwait 800\n";
+
+TEST(HelpButtonRun, EveryScreenOpensItsOwnTipsAndComesBackUnchanged) {
+    struct Screen {
+        const char* name;
+        const char* reach;  // from the screen before it
+        const char* tips;   // the trace line of its tips: help id and data file
+    };
+    const Screen screens[] = {
+        {"1600", "seed 5\nwait 4500\n", "tips 1600 23"},
+        {"1400", "tap 120 200\nwait 1500\n", "tips 1400 21"},
+        {"1500", "tap 120 138\nwait 1500\n", "tips 1500 71"},
+        {"1300", "tap 168 268\nwait 1500\ntap 120 174\nwait 1500\n", "tips 1300 22"},
+        {"1200", "tap 68 292\nwait 1500\ntap 120 102\nwait 1500\n", "tips 1200 26"},
+    };
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    for (const Screen& s : screens) {
+        const std::string name = s.name;
+        run.script += std::string(s.reach) + "shot " + name + ".png\n" + TapHelp + "shot " + name +
+                      "-tips.png\n" + TapClose + "shot " + name + "-back.png\n";
+    }
+    run.script += "quit\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+
+    std::vector<std::string> expected;
+    for (const Screen& s : screens) expected.push_back(s.tips);
+    EXPECT_EQ(run.TraceEvents("tips"), expected);
+    // Each tips viewer ran over its own screen, which went on running afterwards.
+    const std::vector<std::string> forms = run.TraceEvents("form");
+    std::vector<std::string> around;
+    for (size_t i = 1; i + 1 < forms.size(); ++i) {
+        if (forms[i] == "form 5900 enter") around.push_back(forms[i - 1] + ", " + forms[i + 2]);
+    }
+    ASSERT_EQ(around.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string id = screens[i].name;
+        EXPECT_EQ(around[i], "form " + id + " enter, form " + id + " exit");
+    }
+
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        const std::string name = s.name;
+        Picture before, tips, after;
+        ASSERT_TRUE(ReadPicture(run.PicturePath(name + ".png"), before));
+        ASSERT_TRUE(ReadPicture(run.PicturePath(name + "-tips.png"), tips));
+        ASSERT_TRUE(ReadPicture(run.PicturePath(name + "-back.png"), after));
+        EXPECT_TRUE(before.rgb == after.rgb) << "the screen comes back pixel for pixel";
+        EXPECT_FALSE(before.rgb == tips.rgb);
+        // The round gold "?" stands in the corner: gold beside its mark, dark ink in it.
+        for (const int x : {222, 236}) {
+            const uint32_t gold = before.At(x, 11);
+            EXPECT_GT(gold >> 16 & 0xff, 230u) << std::hex << gold;
+            EXPECT_GT(gold >> 8 & 0xff, 190u) << std::hex << gold;
+            EXPECT_LT(gold & 0xff, 150u) << std::hex << gold;
+        }
+        EXPECT_LT(before.At(229, 11) >> 16 & 0xff, 90u) << "the mark";
+    }
+}
+
+TEST(StartScreenRun, AKeyStartsAsATapDoes) {
+    for (const char* press : {"key space\n", "key return\n", "key a\n", "tap 60 300\n"}) {
+        SCOPED_TRACE(press);
+        ProgramRun run;
+        KeepsStateToTheEnd(run);
+        run.script = std::string("seed 5\nwait 4500\n") + press + "wait 1000\nquit\n";
+        ASSERT_TRUE(run.Start());
+        const std::vector<std::string> forms = run.TraceEvents("form");
+        ASSERT_GE(forms.size(), 5u);
+        EXPECT_EQ(forms[3], "form 1600 exit");
+        EXPECT_EQ(forms[4], "form 1400 enter");
+    }
+}
+
+persist::SavedGame Decode(const std::string& file) {
+    persist::SavedGame g;
+    persist::DecodeSavedGame(reinterpret_cast<const uint8_t*>(file.data()), file.size(), g);
+    return g;
+}
+
+TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    std::string s = "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 102\nwait 1500\n";
+    s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // four seats
+    s += "tap 109 100\nwait 200\ntype Ann\nwait 300\n";   // seat 1: a typed name
+    // Seat 1, 2 and 4 to the computer, seat 4 back to a person and to the computer again.
+    s += "tap 200 100\nwait 300\ntap 200 129\nwait 300\n";
+    s += "tap 200 187\nwait 300\ntap 200 187\nwait 300\ntap 200 187\nwait 300\n";
+    s += "shot names.png\n";
+    // Seat 3 is a person without a name: Start asks for one.
+    s += "tap 174 217\nwait 800\ntap 37 309\nwait 500\n";
+    s += "tap 100 158\nwait 200\ntype Bo\nwait 300\ntap 174 217\nwait 1500\nquit\n";
+    run.script = s;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceEvents("alert"), std::vector<std::string>{"alert 1100"});
+    const std::vector<std::string> forms = run.TraceEvents("form");
+    EXPECT_EQ(forms.back(), "form 1000 exit") << "the game began";
+
+    const persist::SavedGame g = Decode(run.File("prefsUns"));
+    const char* names[4] = {"Ann", "Robo 2", "Bo", "Robo 4"};
+    const uint8_t computer[4] = {1, 1, 0, 1};
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;
+        EXPECT_EQ(g.seats[seat].computer, computer[seat]) << seat;
+    }
+}
+
+}  // namespace
