@@ -2,10 +2,13 @@
 // window closes and quit signals wherever the program waits, and a display that goes away.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -190,8 +193,22 @@ struct XServer {
         ssize_t got = read(pipeEnds[0], number, sizeof number - 1);
         close(pipeEnds[0]);
         if (got <= 0) return false;
-        display = ":" + std::string(number, number + std::strcspn(number, "\n"));
-        return true;
+        const std::string digits(number, number + std::strcspn(number, "\n"));
+        display = ":" + digits;
+        // Ready once its socket takes a connection.
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s",
+                      digits.c_str());
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            bool ready = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
+                                            sizeof address) == 0;
+            if (fd >= 0) close(fd);
+            if (ready) return true;
+            usleep(10000);
+        }
+        return false;
     }
     void Stop() {
         if (pid <= 0) return;
