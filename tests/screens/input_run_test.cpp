@@ -170,37 +170,44 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"HangUpDuringTheIntro", "wait 60000\n", SIGHUP, 1000, -1, false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-// An X server of our own on a free display (Xvfb picks it), ended by Stop.
+// An X server of our own, ended by Stop: on a display number far above the ones people
+// and desktops use, or from QUILLOMAR_TEST_X_DISPLAY on (ten numbers are tried).
 struct XServer {
     pid_t pid = -1;
     std::string display;
 
     bool Start() {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return false;
+        const char* first = std::getenv("QUILLOMAR_TEST_X_DISPLAY");
+        const bool given = first != nullptr && *first != '\0';
+        for (int attempt = 0; attempt < (given ? 10 : 20); ++attempt) {
+            const int number =
+                given ? std::atoi(first) + attempt : 500 + (getpid() + attempt * 37) % 400;
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+                continue;
+            if (StartOn(number)) return true;
+            Stop();
+        }
+        return false;
+    }
+    bool StartOn(int number) {
+        display = ":" + std::to_string(number);
         pid = fork();
         if (pid < 0) return false;
         if (pid == 0) {
-            close(pipeEnds[0]);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            if (!freopen("/dev/null", "w", stderr)) _exit(126);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(pipeEnds[1]);
-        char number[16] = {};
-        ssize_t got = read(pipeEnds[0], number, sizeof number - 1);
-        close(pipeEnds[0]);
-        if (got <= 0) return false;
-        const std::string digits(number, number + std::strcspn(number, "\n"));
-        display = ":" + digits;
-        // Ready once its socket takes a connection.
+        // Ready once its socket takes a connection; gone when the number was taken.
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%s",
-                      digits.c_str());
-        for (int attempt = 0; attempt < 500; ++attempt) {
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        for (int wait = 0; wait < 500; ++wait) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             bool ready = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
                                             sizeof address) == 0;
@@ -239,7 +246,8 @@ TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, 5);
-    EXPECT_NE(run.errorOutput.find("display was lost"), std::string::npos) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("display was lost"), std::string::npos)
+        << server.display << ": " << run.errorOutput;
     EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 1)
         << run.errorOutput;
     EXPECT_GE(Find(run, "display lost saved"), 0);
