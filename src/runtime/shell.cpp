@@ -36,6 +36,7 @@
 #include "screen/bitmaps.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
+#include "screen/image.h"
 #include "screen/text.h"
 
 namespace runtime {
@@ -134,6 +135,21 @@ void ApplyScaleSetting() {
     if (!platform::RegistryReadInt(platform::GameRegistryKey, "Scale", scale)) return;
     if (scale < 1 || scale > 16) return;
     setenv("SDL12COMPAT_WINDOW_SCALING", std::to_string(scale).c_str(), 1);
+}
+
+// The window's icon, from the data folder; it must be given before the window opens.
+// Without one the window manager shows its own.
+void SetWindowIcon() {
+    if (!ReadDataDir()) return;
+    // Decoded as it is: the display format does not exist before the window.
+    SDL_RWops* stream = SDL_RWFromFile(DataPath("icon").c_str(), "rb");
+    SDL_Surface* icon = stream ? screen::DecodePng(stream) : nullptr;
+    if (stream) SDL_RWclose(stream);
+    if (!icon) return;
+    // The pictures' magenta is their transparent colour, here the icon's corners.
+    SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 0, 255));
+    SDL_WM_SetIcon(icon, nullptr);
+    SDL_FreeSurface(icon);
 }
 
 // With no display to show on, SDL falls back to drawing nowhere: a game nobody can
@@ -375,6 +391,7 @@ int RunApplication(const Application& application) {
     }
     platform::InstallQuitSignals();
     SDL_WM_SetCaption(WindowTitle, WindowTitle);
+    SetWindowIcon();
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     int bpp = info && info->vfmt ? info->vfmt->BitsPerPixel : 0;
     if (bpp <= 8) bpp = 16;

@@ -130,9 +130,11 @@ TEST(BitmapIndexFile, ListsEveryIndexBitmapOutsideTheSheets) {
 
 std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& dir) {
     std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    // Files below folders (the icons) by their path from dir.
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] =
+        files[entry.path().lexically_relative(dir).string()] =
             std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     return files;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 #include <string>
 
 #include "persist/prefs.h"
@@ -25,13 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const ToMenu = "seed 7\nwait 5000\ntap 120 200\nwait 1500\n";
-
-std::set<std::string> Listing(const std::string& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir))
-        names.insert(entry.path().string() + " " + std::to_string(fs::file_size(entry.path())));
-    return names;
-}
 
 bool Traced(const ProgramRun& run, const std::string& event) {
     std::vector<std::string> events = run.TraceEvents();
@@ -88,10 +81,10 @@ TEST(PlayerFolder, TheSavedFilesGoThereAndTheDataFolderIsOnlyRead) {
     // the speed changed in the options, then a tap on the table's roll
     run.script = std::string(ToMenu) + "tap 120 139\nwait 1500\ntap 148 154\nwait 200\n" +
                  "tap 72 268\nwait 1500\nquit\n";
-    std::set<std::string> before = Listing(run.installDir);
+    std::map<std::string, std::string> before = FolderContents(run.installDir);
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_EQ(Listing(run.installDir), before);
+    EXPECT_EQ(FolderContents(run.installDir), before);
     EXPECT_EQ(fs::file_size(folder + "/prefs"), persist::PreferencesSize);
     EXPECT_EQ(fs::file_size(folder + "/prefsUns"), persist::SavedGameSize);
     EXPECT_EQ(ReadFileBytes(folder + "/prefs")[7], 8);

@@ -53,6 +53,13 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
+std::map<std::string, std::string> FolderContents(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path()) : "/";
+    return files;
+}
+
 ProgramRun::~ProgramRun() {
     if (folder.empty() || keep || std::getenv("QUILLOMAR_KEEP_RUNS")) return;
     if (testing::Test::HasFailure()) return;
@@ -124,7 +131,7 @@ bool ProgramRun::Start() {
         if (chdir(folder.c_str()) != 0) _exit(126);
         FILE* err = std::freopen(errorPath.c_str(), "w", stderr);
         (void)err;
-        execl(QUILLOMAR_BINARY, QUILLOMAR_BINARY, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     auto started = std::chrono::steady_clock::now();

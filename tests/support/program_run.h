@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ struct ProgramRun {
     std::vector<std::string> removeFiles;
     std::vector<std::pair<std::string, std::string>> environment;
     bool copyData = true;  // false: the install directory starts empty
+    std::string program = QUILLOMAR_BINARY;  // the program to run (an installed copy, say)
     int timeoutSeconds = 300;
     bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
@@ -102,3 +104,7 @@ private:
 
 // Reads a whole file; empty when missing.
 std::string ReadFileBytes(const std::string& path);
+
+// Every path below dir with its bytes ("/" for a folder): to show that a run changed
+// nothing there.
+std::map<std::string, std::string> FolderContents(const std::string& dir);
