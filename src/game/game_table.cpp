@@ -209,13 +209,13 @@ void MoveHighlight(int direction) {
 
 bool OnKey(const runtime::Event& e) {
     const uint16_t key = e.data.key.keyCode;
-    if (key == SDLK_ESCAPE || key == 'm') {
+    if (key == runtime::KeyEscape || key == 'm') {
         LeaveForMenu();
         return true;
     }
     // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
     if (Current().computer) {
-        if (key == SDLK_SPACE) HurryComputerTurn();
+        if (key == runtime::KeySpace) HurryComputerTurn();
         return true;
     }
     if (key >= '1' && key <= '5') {
@@ -224,8 +224,8 @@ bool OnKey(const runtime::Event& e) {
         return true;
     }
     switch (key) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: {
+        case runtime::KeyReturn:
+        case runtime::KeyPadEnter: {
             const uint16_t highlighted = runtime::ShownFocus();
             if (IsCombination(highlighted) && Usable(highlighted)) {
                 runtime::PressFormButton(highlighted);
@@ -234,21 +234,21 @@ bool OnKey(const runtime::Event& e) {
             }
             return true;
         }
-        case SDLK_SPACE:
+        case runtime::KeySpace:
             PressPlayButton();
             return true;
-        case SDLK_UP:
-        case SDLK_DOWN:
-            MoveHighlight(key == SDLK_DOWN ? 1 : -1);
+        case runtime::KeyUp:
+        case runtime::KeyDown:
+            MoveHighlight(key == runtime::KeyDown ? 1 : -1);
             return true;
         case 'u':
-        case SDLK_BACKSPACE:
+        case runtime::KeyBackspace:
             if (Usable(UndoButton)) runtime::PressFormButton(UndoButton);
             return true;
-        case SDLK_LEFT:
+        case runtime::KeyLeft:
             if (Usable(PreviousSheetButton)) runtime::PressFormButton(PreviousSheetButton);
             return true;
-        case SDLK_RIGHT:
+        case runtime::KeyRight:
             if (Usable(NextSheetButton)) runtime::PressFormButton(NextSheetButton);
             return true;
         default:

@@ -110,7 +110,7 @@ bool TipsHandler(runtime::Event& event) {
                 gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
                 return true;
             }
-            if (event.data.key.keyCode == SDLK_ESCAPE) return runtime::PressFormButton(CloseButton);
+            if (event.data.key.keyCode == runtime::KeyEscape) return runtime::PressFormButton(CloseButton);
             return false;
         }
         default:
