@@ -12,6 +12,7 @@
 #include "game/table_timing.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "persist/stats.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
@@ -257,10 +258,11 @@ bool OnKey(const runtime::Event& e) {
 }
 
 // The table's state as leaving it would save it, written now: a game killed after
-// a score comes back with that score on the sheet.
+// a score comes back with that score on the sheet (and the faces counted so far).
 void SaveProgressNow() {
     OnFormExit();
     persist::SaveProgress(GameTableForm);
+    persist::SaveStatistics();
 }
 
 bool OnPenDown(const runtime::Event& e) {
@@ -324,10 +326,15 @@ void OnStop() {
     p.rollsMade = static_cast<int16_t>(p.rollsMade + 1);
     p.rollsLeft = static_cast<int16_t>(p.rollsLeft - 1);
     DrawRollsLeft();
+    bool thrown[DiceCount];
+    for (int i = 0; i < DiceCount; ++i) thrown[i] = IsDieRolling(static_cast<int16_t>(i));
     if (p.computer && ComputerTurnHurried()) {
         StopRollingAtOnce();
     } else {
         StopRolling();
+    }
+    for (int i = 0; i < DiceCount; ++i) {
+        if (thrown[i]) persist::CountLanding(CurrentPlayer, GetDieValue(static_cast<int16_t>(i)));
     }
     if (p.rollsLeft < 1) {
         screen::HideFormButton(StopButton);
@@ -555,6 +562,10 @@ void PassTurn() {
     if (complete) {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+        persist::CountFinishedGame(CurrentPlayer, PlayerTotal(CurrentPlayer),
+                                   UpperTotals(CurrentPlayer).bonus != 0,
+                                   ending.scores[General - FirstCombination] > 0);
+        persist::SaveStatistics();
     }
     SetScorePreview(false);
     EndComputerHurry();

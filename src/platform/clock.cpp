@@ -32,6 +32,7 @@ constexpr uint32_t WaitSliceMs = 5;
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
+void (*waitObserver)(uint32_t) = nullptr;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
@@ -49,9 +50,14 @@ uint32_t Ticks() {
     return virtualClock ? virtualNow.load() : SDL_GetTicks() + skippedMs.load();
 }
 
+void SetWaitObserver(void (*observer)(uint32_t ms)) {
+    waitObserver = observer;
+}
+
 void Delay(uint32_t ms) {
     ++waitCount;
     PresentUpdates();
+    if (waitObserver != nullptr) waitObserver(ms);
     if (virtualClock) {
         virtualNow += ms;
         if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(ms);

@@ -18,6 +18,10 @@ void Delay(uint32_t ms);
 // same pen.
 uint32_t WaitsSoFar();
 
+// Called at the start of every wait, after the display is brought up to date (null:
+// none). Lets a test see the screen as the player sees it during a wait.
+void SetWaitObserver(void (*observer)(uint32_t ms));
+
 // Chooses the clock; the shell picks the virtual one for scripted runs.
 void UseVirtualClock(bool on);
 bool IsVirtualClock();

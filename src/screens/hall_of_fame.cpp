@@ -21,6 +21,8 @@ namespace {
 constexpr uint16_t ListArea = 1301;
 constexpr uint16_t BackButton = 1302;
 constexpr uint16_t EraseButton = 1303;
+constexpr uint16_t StatisticsButton = 1304;
+constexpr uint16_t StatisticsForm = 1900;
 constexpr uint16_t EraseAlert = 1200;
 constexpr uint16_t BackdropBitmap = 2050;
 constexpr uint16_t MarkBitmap = 2049;
@@ -122,6 +124,9 @@ bool HallOfFameHandler(runtime::Event& event) {
     switch (event.data.control.controlId) {
         case BackButton:
             runtime::GotoForm(1400);
+            return false;
+        case StatisticsButton:
+            runtime::GotoForm(StatisticsForm);
             return false;
         case EraseButton: {
             // ShowAlert runs under the alert skin itself.

@@ -80,7 +80,7 @@ constexpr Box NewGame{45, 88, 150, 30}, Options{45, 124, 150, 30}, Hall{45, 160,
 constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 122, 18},
     Toggle1{176, 88, 48, 24}, Name2{48, 120, 122, 18}, Toggle2{176, 117, 48, 24},
     SetupBack{16, 204, 100, 26}, Start{124, 204, 100, 26};
-constexpr Box HallBack{20, 278, 96, 28}, Erase{124, 278, 96, 28};
+constexpr Box HallBack{12, 278, 68, 28}, Erase{86, 278, 68, 28}, HallStats{160, 278, 68, 28};
 constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28}, Speed{87, 147, 64, 14},
     Volume{87, 193, 64, 14};
 constexpr Box HelpBack{45, 270, 150, 30}, Rules{45, 190, 150, 30}, HowTo{45, 228, 150, 30};
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"hall of fame",
                   "key down\nkey down\nkey down\nkey return\nwait 1500\n",
                   {"tab", "tab", "tab", "left"},
-                  {HallBack, Erase, HelpButton, Erase}},
+                  {HallBack, Erase, HallStats, Erase}},
         OrderCase{"options",
                   "key down\nkey down\nkey return\nwait 1500\n",
                   {"down", "down", "down", "down", "up", "shift+tab"},
