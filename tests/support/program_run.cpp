@@ -145,8 +145,14 @@ bool ProgramRun::Start() {
         if (terminateAfterMs > 0 && !terminated &&
             std::chrono::steady_clock::now() - started >
                 std::chrono::milliseconds(terminateAfterMs)) {
-            kill(child, SIGTERM);
+            kill(child, terminateSignal);
             terminated = true;
+        }
+        if (duringRunAfterMs > 0 && duringRun &&
+            std::chrono::steady_clock::now() - started >
+                std::chrono::milliseconds(duringRunAfterMs)) {
+            duringRun();
+            duringRun = nullptr;
         }
         if (!killWhenTraced.empty() && Occurrences(ReadFileBytes(tracePath), killWhenTraced) >=
                                            killWhenTracedTimes) {

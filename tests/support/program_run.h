@@ -22,10 +22,12 @@
 // the copy), environment (extra NAME, value pairs). killWhenTraced ends the program with
 // SIGKILL as soon as its trace holds that text killWhenTracedTimes times. Prepare()
 // makes the folders without running, for tests that place things first. A run with
-// scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM.
+// scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM (or
+// terminateSignal). duringRun acts on the program's world while it runs.
 // The folder is removed when the run goes out of scope in a passing test.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -45,7 +47,11 @@ struct ProgramRun {
     int timeoutSeconds = 300;
     bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
-    int terminateAfterMs = 0;  // > 0: SIGTERM after that much real time
+    int terminateAfterMs = 0;  // > 0: terminateSignal after that much real time
+    int terminateSignal = 15;  // SIGTERM
+    // > 0: duringRun is called once after that much real time, while the program runs.
+    int duringRunAfterMs = 0;
+    std::function<void()> duringRun;
     std::string killWhenTraced;  // not empty: SIGKILL once the trace holds it ...
     int killWhenTracedTimes = 1;  // ... this many times
 
