@@ -409,6 +409,57 @@ TEST_F(TableProgram, StatisticsHaveTheirOwnErase) {
     EXPECT_EQ(left.count, 0);
 }
 
+// More than seven names: More shows the next seven, and after the last page the first.
+TEST_F(TableProgram, StatisticsListPagesThroughManyNames) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    persist::StatisticsRecord many{};
+    for (int i = 0; i < 10; ++i) {
+        persist::NameStatistics& s = many.names[i];
+        std::snprintf(s.name, sizeof s.name, "Name%d", i);
+        s.computer = uint8_t(i % 2);
+        s.games = uint32_t(i + 1);
+        s.best = uint16_t(300 - i);
+        s.totalSum = s.best * s.games;
+        for (uint32_t r = 0; r < s.games && r < 5; ++r) s.recent[r] = s.best;
+    }
+    many.count = 10;
+    std::vector<uint8_t> bytes = persist::EncodeStatistics(many);
+
+    Line("seed 5");
+    Line("wait 5000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Tap(menu[1404], 1500);
+    Tap(fame[1304], 1500);
+    Line("shot first.png");
+    Tap(stats[1903], 800);
+    Line("shot second.png");
+    Line("tap 60 139");  // the ninth name: none of the faces counted
+    Line("wait 800");
+    Line("shot ninth.png");
+    Tap(stats[1902], 800);
+    Tap(stats[1903], 800);
+    Line("shot again.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"stats", std::string(bytes.begin(), bytes.end())});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    Picture first, second, ninth, again;
+    ASSERT_TRUE(first.Load(run.PicturePath("first.png")));
+    ASSERT_TRUE(second.Load(run.PicturePath("second.png")));
+    ASSERT_TRUE(ninth.Load(run.PicturePath("ninth.png")));
+    ASSERT_TRUE(again.Load(run.PicturePath("again.png")));
+    const Box& card = stats[1901];
+    EXPECT_FALSE(first.SameArea(second, card.x, card.y, card.w, card.h));
+    EXPECT_FALSE(second.SameArea(ninth, card.x, card.y, card.w, card.h));
+    EXPECT_TRUE(first.SameArea(again, 0, 0, 240, 320));
+    // Reading the file changed nothing in it: no game was played.
+    EXPECT_EQ(ReadFileBytes(run.userDir + "/stats"), std::string(bytes.begin(), bytes.end()));
+}
+
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {
     ToSetup();
     Name(0, "Ann");
