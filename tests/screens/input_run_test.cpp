@@ -109,7 +109,8 @@ struct StopCase {
     const char* name;
     std::string script;   // ends holding the pen, or waiting
     int signal;           // 0: the end of the script asks to stop
-    int afterMs;          // real time of the signal (the script is paced)
+    const char* anchor;   // the signal comes once the trace holds this ...
+    int afterMs;          // ... and this much real time later (the script is paced)
     int64_t heldFrom;     // program time the pen is held from (-1: not held)
     bool gameInProgress;  // the saved game must be the one being played
 };
@@ -130,11 +131,16 @@ TEST_P(StopRun, EndsInOrderAndSaves) {
     run.timeoutSeconds = 90;
     if (c.signal != 0) {
         run.environment.push_back({"QUILLOMAR_SCRIPT_PACE", "1"});
-        run.terminateAfterMs = c.afterMs;
-        run.terminateSignal = c.signal;
+        run.duringRunWhenTraced = c.anchor;
+        run.duringRunAfterMs = c.afterMs;
+        const int signal = c.signal;
+        run.duringRun = [signal](int pid) { kill(pid, signal); };
     }
     ASSERT_TRUE(run.Start());
     ExpectOrderlyEnd(run);
+    const std::string anchor = c.anchor;
+    EXPECT_FALSE(run.TraceLines(anchor.substr(0, anchor.find(' '))).empty())
+        << "never reached: " << anchor;
     const int64_t stop = Find(run, "stop");
     ASSERT_GE(stop, 0) << "the request to stop never reached the program";
     if (c.heldFrom >= 0) {
@@ -156,18 +162,23 @@ std::string Held(const std::string& before, const char* press, int holdMs) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, StopRun,
     ::testing::Values(
-        StopCase{"ScriptEndsWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 500), 0, 0, 4630,
-                 false},
+        StopCase{"ScriptEndsWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 500), 0,
+                 "form 1400 enter", 0, 4630, false},
         StopCase{"ScriptEndsWithThePenHeldOnAnAlert",
-                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 500), 0, 0, 6490, false},
-        StopCase{"TerminateWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 60000), SIGTERM,
-                 7500, 4630, false},
-        StopCase{"InterruptWithThePenHeldOnAnAlert",
-                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 60000), SIGINT, 9500, 6490,
+                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 500), 0, "alert", 0, 6490,
                  false},
+        StopCase{"ScriptEndsWithThePenHeldOnATipsArrow",
+                 Held(std::string(ToMenu) + "tap 229 11\nwait 800\n", "down 222 306\n", 500), 0,
+                 "tips", 0, 5460, false},
+        StopCase{"TerminateWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 60000), SIGTERM,
+                 "form 1400 enter", 2000, 4630, false},
+        StopCase{"InterruptWithThePenHeldOnAnAlert",
+                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 60000), SIGINT, "alert",
+                 2000, 6490, false},
         StopCase{"HangUpDuringAGame", std::string(ToMenu) + ToGame + "wait 60000\n", SIGHUP,
-                 11000, -1, true},
-        StopCase{"HangUpDuringTheIntro", "wait 60000\n", SIGHUP, 1000, -1, false}),
+                 "form 1000 enter", 1000, -1, true},
+        StopCase{"HangUpDuringTheIntro", "wait 60000\n", SIGHUP, "form 1700 enter", 1000, -1,
+                 false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // An X server of our own, ended by Stop: on a display number far above the ones people
@@ -241,8 +252,9 @@ TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
                        {"DISPLAY", server.display},
                        {"SDL12COMPAT_WINDOW_SCALING", "1"}};
     KeepsStateToTheEnd(run);
-    run.duringRunAfterMs = 11000;
-    run.duringRun = [&server] { server.Stop(); };
+    run.duringRunWhenTraced = "form 1000 enter";
+    run.duringRunAfterMs = 1500;
+    run.duringRun = [&server](int) { server.Stop(); };
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, 5);

@@ -137,6 +137,8 @@ bool ProgramRun::Start() {
     auto started = std::chrono::steady_clock::now();
     auto deadline = started + std::chrono::seconds(timeoutSeconds);
     bool terminated = false;
+    bool anchored = false;
+    auto anchor = started;
     int status = 0;
     struct rusage usage = {};
     for (;;) {
@@ -145,14 +147,20 @@ bool ProgramRun::Start() {
         if (terminateAfterMs > 0 && !terminated &&
             std::chrono::steady_clock::now() - started >
                 std::chrono::milliseconds(terminateAfterMs)) {
-            kill(child, terminateSignal);
+            kill(child, SIGTERM);
             terminated = true;
         }
-        if (duringRunAfterMs > 0 && duringRun &&
-            std::chrono::steady_clock::now() - started >
-                std::chrono::milliseconds(duringRunAfterMs)) {
-            duringRun();
-            duringRun = nullptr;
+        if (duringRun) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!anchored && (duringRunWhenTraced.empty() ||
+                              Occurrences(ReadFileBytes(tracePath), duringRunWhenTraced) > 0)) {
+                anchored = true;
+                anchor = now;
+            }
+            if (anchored && now - anchor >= std::chrono::milliseconds(duringRunAfterMs)) {
+                duringRun(static_cast<int>(child));
+                duringRun = nullptr;
+            }
         }
         if (!killWhenTraced.empty() && Occurrences(ReadFileBytes(tracePath), killWhenTraced) >=
                                            killWhenTracedTimes) {
