@@ -35,6 +35,7 @@ bool WriteFuzzSeeds(const builder::Context& ctx, const fs::path& seeds) {
     const fs::path data = ctx.outDir;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(data, ec)) {
+        if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
         const std::string bytes = ReadBytes(entry.path());
         const bool gzip = bytes.size() > 2 && uint8_t(bytes[0]) == 0x1F && uint8_t(bytes[1]) == 0x8B;
