@@ -595,8 +595,8 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
     const int y = 100 - area.y;
     const Colour head = Rgb(110, 62, 30);
     DrawLabel(cr, "Name", Rect{43 - area.x, y, 50, 12}, head, Align::Left);
-    DrawLabel(cr, "Score", Rect{106 - area.x, y, 28, 12}, head, Align::Left);
-    DrawLabel(cr, "Date", Rect{140 - area.x, y, 50, 12}, head, Align::Left);
+    DrawLabel(cr, "Score", Rect{108 - area.x, y, 28, 12}, head, Align::Left);
+    DrawLabel(cr, "Date", Rect{142 - area.x, y, 50, 12}, head, Align::Left);
     // Faint rules between the rows, at the same place under every row.
     SetColour(cr, Rgb(201, 156, 38, 0.35));
     for (int r = 0; r <= 6; ++r) {
@@ -679,7 +679,7 @@ bool BuildHallOfFame(const Context& ctx) {
     });
     ok = ok && WriteIndexBitmap(ctx, 2049, mark);
 
-    // The computer mark sits at (97, y + 1) on a row, over the plain card or the yellow
+    // The computer mark sits at (100, y + 1) on a row, over the plain card or the yellow
     // row mark, and on the players card of the game table: a crisp chip drawn on
     // nothing, so that what lies under it shows round it.
     cairo_surface_t* chip = NewSurface(10, 10);
