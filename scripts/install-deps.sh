@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox
   desktop-file-utils appstream man-db lintian dpkg-dev
+  openbox xdotool wmctrl imagemagick
   clang libclang-rt-dev
 )
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace platform {
 
 namespace {
@@ -170,10 +172,13 @@ SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {
         snprintf(text, sizeof text, "%d", WindowScaleFor(info->current_w, info->current_h));
         setenv("SDL12COMPAT_WINDOW_SCALING", text, 1);
     }
-    Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
+    Uint32 flags = SDL_SWSURFACE | SDL_RESIZABLE | (fullScreen ? SDL_FULLSCREEN : 0);
     screenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, bpp, flags);
     pending.clear();
-    if (screenSurface) SDL_WM_SetCaption("Quillomar", "Quillomar");
+    if (!screenSurface) return nullptr;
+    SDL_WM_SetCaption("Quillomar", "Quillomar");
+    const char* scale = getenv("SDL12COMPAT_WINDOW_SCALING");
+    PrepareWindow(scale ? atoi(scale) : 1, fullScreen);
     return screenSurface;
 }
 

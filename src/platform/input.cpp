@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/script.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -113,7 +114,7 @@ bool PollEvent(SDL_Event* event) {
     }
     for (;;) {
         if (SDL_PollEvent(event) != 1) return false;
-        if (!IsStaleRepeat(*event)) break;
+        if (!IsStaleRepeat(*event) && !TakeWindowEvent(*event)) break;
     }
     Follow(*event);
     FollowKeys(*event);

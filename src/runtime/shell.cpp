@@ -26,6 +26,7 @@
 #include "platform/script.h"
 #include "platform/trace.h"
 #include "platform/user_dir.h"
+#include "platform/window.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -184,6 +185,8 @@ void PreparePlayerFolder() {
 
 // The orderly end; false when the player's files could not be saved.
 bool Shutdown() {
+    // The window goes at once; the wait that lets the exit sound end needs none.
+    platform::HideWindow();
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();

@@ -1,0 +1,143 @@
+#include "platform/window.h"
+
+#include <dlfcn.h>
+
+#include "platform/display.h"
+#include "platform/registry.h"
+
+namespace platform {
+namespace {
+
+// The felt's colour, around the screen when the window is larger than a whole scale.
+constexpr Uint8 FeltRed = 31, FeltGreen = 107, FeltBlue = 60;
+constexpr Uint32 FullScreenDesktop = 0x00001001;  // SDL_WINDOW_FULLSCREEN_DESKTOP
+constexpr Uint32 FullScreenFlag = 0x00000001;     // SDL_WINDOW_FULLSCREEN
+constexpr int Centred = 0x2FFF0000;              // SDL_WINDOWPOS_CENTERED
+
+// The SDL 2 calls used, from the SDL 2 that sdl12-compat loaded (never loaded here).
+struct Sdl2 {
+    bool ready = false;
+    void* (*GetWindowFromID)(Uint32) = nullptr;
+    void* (*GetRenderer)(void*) = nullptr;
+    int (*RenderSetIntegerScale)(void*, int) = nullptr;
+    int (*SetRenderDrawColor)(void*, Uint8, Uint8, Uint8, Uint8) = nullptr;
+    void (*SetWindowResizable)(void*, int) = nullptr;
+    void (*SetWindowSize)(void*, int, int) = nullptr;
+    void (*SetWindowMinimumSize)(void*, int, int) = nullptr;
+    void (*SetWindowPosition)(void*, int, int) = nullptr;
+    int (*SetWindowFullscreen)(void*, Uint32) = nullptr;
+    Uint32 (*GetWindowFlags)(void*) = nullptr;
+    void (*HideWindow)(void*) = nullptr;
+    void (*RaiseWindow)(void*) = nullptr;
+};
+
+template <typename Fn>
+bool Find(void* library, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(dlsym(library, name));
+    return fn != nullptr;
+}
+
+const Sdl2& Sdl2Calls() {
+    static Sdl2 calls = [] {
+        Sdl2 c;
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!library) return c;
+        c.ready = Find(library, "SDL_GetWindowFromID", c.GetWindowFromID) &&
+                  Find(library, "SDL_GetRenderer", c.GetRenderer) &&
+                  Find(library, "SDL_RenderSetIntegerScale", c.RenderSetIntegerScale) &&
+                  Find(library, "SDL_SetRenderDrawColor", c.SetRenderDrawColor) &&
+                  Find(library, "SDL_SetWindowResizable", c.SetWindowResizable) &&
+                  Find(library, "SDL_SetWindowSize", c.SetWindowSize) &&
+                  Find(library, "SDL_SetWindowMinimumSize", c.SetWindowMinimumSize) &&
+                  Find(library, "SDL_SetWindowPosition", c.SetWindowPosition) &&
+                  Find(library, "SDL_SetWindowFullscreen", c.SetWindowFullscreen) &&
+                  Find(library, "SDL_GetWindowFlags", c.GetWindowFlags) &&
+                  Find(library, "SDL_HideWindow", c.HideWindow) &&
+                  Find(library, "SDL_RaiseWindow", c.RaiseWindow);
+        return c;
+    }();
+    return calls;
+}
+
+// The program's one window: sdl12-compat makes it anew with each video mode, so the
+// newest one alive is ours.
+void* Window() {
+    const Sdl2& sdl = Sdl2Calls();
+    if (!sdl.ready) return nullptr;
+    void* found = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (void* window = sdl.GetWindowFromID(id)) found = window;
+    return found;
+}
+
+void KeepScalingWhole(void* window) {
+    const Sdl2& sdl = Sdl2Calls();
+    if (void* renderer = sdl.GetRenderer(window)) {
+        sdl.RenderSetIntegerScale(renderer, 1);
+        sdl.SetRenderDrawColor(renderer, FeltRed, FeltGreen, FeltBlue, 255);
+    }
+}
+
+void Redraw() {
+    if (SDL_Surface* screen = DisplaySurface()) SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void PrepareWindow(int scale, bool fullScreen) {
+    void* window = Window();
+    if (!window) return;
+    const Sdl2& sdl = Sdl2Calls();
+    KeepScalingWhole(window);
+    sdl.SetWindowResizable(window, 1);
+    sdl.SetWindowMinimumSize(window, ScreenWidth, ScreenHeight);
+    if (!fullScreen && scale > 1) {
+        sdl.SetWindowSize(window, ScreenWidth * scale, ScreenHeight * scale);
+        sdl.SetWindowPosition(window, Centred, Centred);
+    }
+    Redraw();
+}
+
+bool IsFullScreen() {
+    void* window = Window();
+    return window && (Sdl2Calls().GetWindowFlags(window) & FullScreenFlag) != 0;
+}
+
+void SetFullScreen(bool on) {
+    void* window = Window();
+    if (!window) return;
+    if (Sdl2Calls().SetWindowFullscreen(window, on ? FullScreenDesktop : 0) != 0) return;
+    KeepScalingWhole(window);
+    Redraw();
+    RegistryWriteString(GameRegistryKey, "FullScreen", on ? "1" : "0");
+}
+
+bool TakeWindowEvent(const SDL_Event& event) {
+    // A resized or uncovered window shows the whole screen again at its new scale.
+    if (event.type == SDL_VIDEORESIZE || event.type == SDL_VIDEOEXPOSE) {
+        Redraw();
+        return true;
+    }
+    // The release of a key taken here is taken too, whatever the modifiers or the window
+    // are by then, so the game never sees half a key press.
+    static SDLKey taken = SDLK_UNKNOWN;
+    const SDLKey key = event.key.keysym.sym;
+    if (event.type == SDL_KEYUP && key == taken && taken != SDLK_UNKNOWN) {
+        taken = SDLK_UNKNOWN;
+        return true;
+    }
+    if (event.type != SDL_KEYDOWN) return false;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    const bool toggle = key == SDLK_F11 || (key == SDLK_RETURN && alt);
+    const bool leave = key == SDLK_ESCAPE && IsFullScreen();
+    if (!toggle && !leave) return false;
+    taken = key;
+    SetFullScreen(toggle ? !IsFullScreen() : false);
+    return true;
+}
+
+void HideWindow() {
+    if (void* window = Window()) Sdl2Calls().HideWindow(window);
+}
+
+}  // namespace platform
