@@ -12,6 +12,7 @@
 #include "game/table_timing.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "persist/stats.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
@@ -209,13 +210,13 @@ void MoveHighlight(int direction) {
 
 bool OnKey(const runtime::Event& e) {
     const uint16_t key = e.data.key.keyCode;
-    if (key == SDLK_ESCAPE || key == 'm') {
+    if (key == runtime::KeyEscape || key == 'm') {
         LeaveForMenu();
         return true;
     }
     // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
     if (Current().computer) {
-        if (key == SDLK_SPACE) HurryComputerTurn();
+        if (key == runtime::KeySpace) HurryComputerTurn();
         return true;
     }
     if (key >= '1' && key <= '5') {
@@ -224,8 +225,8 @@ bool OnKey(const runtime::Event& e) {
         return true;
     }
     switch (key) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: {
+        case runtime::KeyReturn:
+        case runtime::KeyPadEnter: {
             const uint16_t highlighted = runtime::ShownFocus();
             if (IsCombination(highlighted) && Usable(highlighted)) {
                 runtime::PressFormButton(highlighted);
@@ -234,21 +235,21 @@ bool OnKey(const runtime::Event& e) {
             }
             return true;
         }
-        case SDLK_SPACE:
+        case runtime::KeySpace:
             PressPlayButton();
             return true;
-        case SDLK_UP:
-        case SDLK_DOWN:
-            MoveHighlight(key == SDLK_DOWN ? 1 : -1);
+        case runtime::KeyUp:
+        case runtime::KeyDown:
+            MoveHighlight(key == runtime::KeyDown ? 1 : -1);
             return true;
         case 'u':
-        case SDLK_BACKSPACE:
+        case runtime::KeyBackspace:
             if (Usable(UndoButton)) runtime::PressFormButton(UndoButton);
             return true;
-        case SDLK_LEFT:
+        case runtime::KeyLeft:
             if (Usable(PreviousSheetButton)) runtime::PressFormButton(PreviousSheetButton);
             return true;
-        case SDLK_RIGHT:
+        case runtime::KeyRight:
             if (Usable(NextSheetButton)) runtime::PressFormButton(NextSheetButton);
             return true;
         default:
@@ -257,10 +258,11 @@ bool OnKey(const runtime::Event& e) {
 }
 
 // The table's state as leaving it would save it, written now: a game killed after
-// a score comes back with that score on the sheet.
+// a score comes back with that score on the sheet (and the faces counted so far).
 void SaveProgressNow() {
     OnFormExit();
     persist::SaveProgress(GameTableForm);
+    persist::SaveStatistics();
 }
 
 bool OnPenDown(const runtime::Event& e) {
@@ -324,10 +326,15 @@ void OnStop() {
     p.rollsMade = static_cast<int16_t>(p.rollsMade + 1);
     p.rollsLeft = static_cast<int16_t>(p.rollsLeft - 1);
     DrawRollsLeft();
+    bool thrown[DiceCount];
+    for (int i = 0; i < DiceCount; ++i) thrown[i] = IsDieRolling(static_cast<int16_t>(i));
     if (p.computer && ComputerTurnHurried()) {
         StopRollingAtOnce();
     } else {
         StopRolling();
+    }
+    for (int i = 0; i < DiceCount; ++i) {
+        if (thrown[i]) persist::CountLanding(CurrentPlayer, GetDieValue(static_cast<int16_t>(i)));
     }
     if (p.rollsLeft < 1) {
         screen::HideFormButton(StopButton);
@@ -555,6 +562,10 @@ void PassTurn() {
     if (complete) {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+        persist::CountFinishedGame(CurrentPlayer, PlayerTotal(CurrentPlayer),
+                                   UpperTotals(CurrentPlayer).bonus != 0,
+                                   ending.scores[General - FirstCombination] > 0);
+        persist::SaveStatistics();
     }
     SetScorePreview(false);
     EndComputerHurry();

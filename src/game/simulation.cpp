@@ -15,6 +15,7 @@ struct Seat {
     int16_t scores[15];
     int16_t rollsLeft = 0;
     int filled = 0;
+    uint32_t faces[6] = {};
 };
 
 // One turn of the computer on the table: Roll, Stop, then its decision, until it enters.
@@ -28,6 +29,7 @@ void PlayTurn(Seat& seat, SimulatedGame& game) {
             if (!flags[i]) continue;
             dice[i] = ThrowDie(platform::Random());
             ++game.faces[dice[i] - 1];
+            ++seat.faces[dice[i] - 1];
         }
         ++rollsMade;
         --seat.rollsLeft;
@@ -72,6 +74,7 @@ void PlayComputerGame(int seats, SimulatedGame& out) {
         for (int i = 0; i < CombinationCount; ++i) sheet.scores[i] = table[s].scores[i];
         sheet.total = PlayerTotalOf(sheet.scores);
         sheet.bonus = UpperTotalsOf(sheet.scores).bonus != 0;
+        for (int f = 0; f < 6; ++f) sheet.faces[f] = table[s].faces[f];
     }
 }
 

@@ -10,6 +10,7 @@ struct SimulatedSheet {
     int16_t scores[15];  // Ones .. General, as entered
     int16_t total;       // upper sum + lower sum + bonus
     bool bonus;
+    uint32_t faces[6];  // faces that came up in this seat's rolls
 };
 
 struct SimulatedGame {

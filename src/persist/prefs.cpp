@@ -79,6 +79,7 @@ bool IsFormId(uint16_t id) {
         case 1500:
         case 1600:
         case 1800:
+        case 1900:
             return true;
         default:
             return false;
@@ -335,6 +336,12 @@ const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
 // Reads at most `capacity` bytes; the size read, or -1 when the file cannot be opened.
 // A record is read into a buffer one byte longer than itself, to see a longer file.
 long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity) {
+    // A FIFO or a device in its place would block the start or never end: treated as
+    // missing (the save then puts a file there).
+    if (platform::FileExists(path) && !platform::IsRegularFile(path)) {
+        platform::SayRefused(platform::FileRead::NotRegular, "the saved file", path);
+        return -1;
+    }
     FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr) return -1;
     size_t got = std::fread(buffer, 1, capacity, file);

@@ -18,6 +18,7 @@ std::atomic<int> pendingQuits{0};
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
+void (*waitObserver)(uint32_t) = nullptr;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
@@ -29,8 +30,13 @@ uint32_t Ticks() {
     return virtualClock ? virtualNow.load() : SDL_GetTicks();
 }
 
+void SetWaitObserver(void (*observer)(uint32_t ms)) {
+    waitObserver = observer;
+}
+
 void Delay(uint32_t ms) {
     PresentUpdates();
+    if (waitObserver != nullptr) waitObserver(ms);
     if (virtualClock) {
         virtualNow += ms;
         if (pacedVirtualClock) SDL_Delay(ms);

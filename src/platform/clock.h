@@ -12,6 +12,10 @@ uint32_t Ticks();
 // virtual clock time advances by ms at once and nothing sleeps.
 void Delay(uint32_t ms);
 
+// Called at the start of every wait, after the display is brought up to date (null:
+// none). Lets a test see the screen as the player sees it during a wait.
+void SetWaitObserver(void (*observer)(uint32_t ms));
+
 // Chooses the clock; the shell picks the virtual one for scripted runs.
 void UseVirtualClock(bool on);
 bool IsVirtualClock();

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/registry.h"
 
@@ -22,12 +24,18 @@ struct WaveOutDevice {
     WaveFormat format;
     bool open = false;
     bool hooked = false;
-    // Guards the queue; taken by the audio thread, never held around a Mix_* call.
-    std::mutex queueMutex;
+    // The audio thread plays the queue while it holds playMutex; it only ever tries it,
+    // so it never waits on the streamer or the main thread. A reset or an open holds it
+    // while it empties the queue: a block that finds it held plays silence, which is what
+    // the reset was about to make of the queue anyway.
+    std::mutex playMutex;
+    // Serialises the callers that add to the queue; the audio thread never takes it.
+    std::mutex writeMutex;
     static constexpr size_t Capacity = 64;
     WaveHeader* queue[Capacity] = {};
-    size_t head = 0;
-    size_t count = 0;
+    // One writer adds at tail, the audio thread takes from head: a ring without a lock.
+    std::atomic<size_t> head{0};
+    std::atomic<size_t> tail{0};
     // Rate conversion from the stream's rate to the mixer's (nearest sample).
     uint32_t phase = 0;
 };
@@ -86,29 +94,41 @@ void ReadFrame(const WaveFormat& f, const WaveHeader* h, uint32_t frame, int16_t
     r = f.channels == 2 ? sample(1) : l;
 }
 
+// Takes the oldest queued header off and marks it done; by whoever holds playMutex.
 void PopFront() {
-    WaveHeader* h = device.queue[device.head];
-    device.queue[device.head] = nullptr;
-    device.head = (device.head + 1) % WaveOutDevice::Capacity;
-    --device.count;
+    const size_t head = device.head.load(std::memory_order_relaxed);
+    WaveHeader* h = device.queue[head % WaveOutDevice::Capacity];
+    device.queue[head % WaveOutDevice::Capacity] = nullptr;
     h->flags.store((h->flags.load() & ~WaveHeaderInQueue) | WaveHeaderDone,
                    std::memory_order_release);
+    device.head.store(head + 1, std::memory_order_release);
+}
+
+// The oldest queued header, or null when the queue is empty; by whoever holds playMutex.
+WaveHeader* Front() {
+    const size_t head = device.head.load(std::memory_order_relaxed);
+    if (head == device.tail.load(std::memory_order_acquire)) return nullptr;
+    return device.queue[head % WaveOutDevice::Capacity];
 }
 
 // Fills frames of output (channels per frame) from the queue, silence when it runs dry.
+// Runs on the audio thread: no waiting, no allocation, no files.
 void Produce(int16_t* out, size_t frames, int channels, int rate) {
-    std::lock_guard<std::mutex> guard(device.queueMutex);
+    std::unique_lock<std::mutex> playing(device.playMutex, std::try_to_lock);
+    if (!playing.owns_lock()) {
+        std::memset(out, 0, frames * channels * sizeof(int16_t));
+        return;
+    }
     const WaveFormat& f = device.format;
     size_t i = 0;
     while (i < frames) {
         // Finished (or empty) buffers come back as soon as they are reached.
-        while (device.count > 0) {
-            WaveHeader* h = device.queue[device.head];
-            if (h->played + f.blockAlign <= h->bufferLength) break;
+        WaveHeader* h = Front();
+        while (h && h->played + f.blockAlign > h->bufferLength) {
             PopFront();
+            h = Front();
         }
-        if (device.count == 0) break;
-        WaveHeader* h = device.queue[device.head];
+        if (!h) break;
         int16_t l, r;
         ReadFrame(f, h, h->played / f.blockAlign, l, r);
         if (channels == 1) {
@@ -127,11 +147,8 @@ void Produce(int16_t* out, size_t frames, int channels, int rate) {
     }
     if (i < frames) std::memset(out + i * channels, 0, (frames - i) * channels * sizeof(int16_t));
     // A buffer played to its end is done at once, not when the next block starts.
-    while (device.count > 0) {
-        WaveHeader* h = device.queue[device.head];
-        if (h->played + f.blockAlign <= h->bufferLength) break;
+    for (WaveHeader* h = Front(); h && h->played + f.blockAlign > h->bufferLength; h = Front())
         PopFront();
-    }
 }
 
 void ApplyVolume(int16_t* samples, size_t frames, int channels) {
@@ -167,17 +184,99 @@ void PostMix(void*, Uint8* stream, int len) {
 }
 
 // ---- the tap
+//
+// Feed runs on the audio thread, so it takes no lock, allocates nothing and writes no
+// file: frames go into the ring (published by Start through an atomic pointer, and
+// taken back only once no Feed is using it), and each block's figures go to a ring of
+// records that a writer thread of its own puts into the tap file with the marks.
+
+struct TapRing {
+    static constexpr uint64_t Unset = ~uint64_t(0);
+    std::unique_ptr<int16_t[]> frames;  // stereo
+    size_t capacity = 0;
+    // The count of frames fed when this ring took its first block.
+    std::atomic<uint64_t> first{Unset};
+};
+
+struct BlockLine {
+    long ms;
+    uint64_t frame;
+    int peak;
+    double rms;
+};
 
 struct Tap {
-    std::mutex mutex;
-    std::unique_ptr<int16_t[]> ring;  // stereo frames
-    size_t capacity = 0;
-    uint64_t seen = 0;
-    FILE* file = nullptr;
+    std::mutex mutex;  // Start, Stop, Measure, FramesSeen; never the audio thread
+    std::atomic<TapRing*> ring{nullptr};
+    std::atomic<int> feeding{0};   // Feeds running now
+    std::atomic<uint64_t> fed{0};  // frames fed since the process started (Feed alone writes)
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+    // The tap file and its writer.
+    FILE* file = nullptr;
+    static constexpr size_t LineCapacity = 8192;  // about six minutes of blocks
+    BlockLine lines[LineCapacity];
+    std::atomic<size_t> lineHead{0}, lineTail{0};
+    // Marks waiting for the writer: a fixed table, so that marking allocates nothing
+    // (the streamer marks too).
+    struct MarkLine {
+        char text[320];
+    };
+    static constexpr size_t MarkCapacity = 256;
+    std::mutex markMutex;
+    MarkLine marks[MarkCapacity];
+    size_t markCount = 0;
+    std::thread writer;
+    std::mutex writerMutex;
+    std::condition_variable writerWake;
+    bool writerStop = false;
 };
 Tap tap;
 std::once_flag tapFileOnce;
+
+// Writes the marks taken so far and the block lines fed so far.
+void WriteTapLines() {
+    static Tap::MarkLine marks[Tap::MarkCapacity];  // the writer's alone
+    size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(tap.markMutex);
+        count = tap.markCount;
+        std::memcpy(marks, tap.marks, count * sizeof marks[0]);
+        tap.markCount = 0;
+    }
+    for (size_t i = 0; i < count; ++i) std::fputs(marks[i].text, tap.file);
+    size_t head = tap.lineHead.load(std::memory_order_relaxed);
+    const size_t tail = tap.lineTail.load(std::memory_order_acquire);
+    for (; head != tail; ++head) {
+        const BlockLine& line = tap.lines[head % Tap::LineCapacity];
+        std::fprintf(tap.file, "%ld %llu %d %.1f\n", line.ms, (unsigned long long)line.frame,
+                     line.peak, line.rms);
+    }
+    tap.lineHead.store(head, std::memory_order_release);
+    std::fflush(tap.file);
+}
+
+void RunTapWriter() {
+    std::unique_lock<std::mutex> lock(tap.writerMutex);
+    while (!tap.writerStop) {
+        tap.writerWake.wait_for(lock, std::chrono::milliseconds(5));
+        lock.unlock();
+        WriteTapLines();
+        lock.lock();
+    }
+}
+
+// At the end of the process: what is still waiting reaches the file.
+void StopTapWriter() {
+    if (!tap.writer.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(tap.writerMutex);
+        tap.writerStop = true;
+    }
+    tap.writerWake.notify_all();
+    tap.writer.join();
+    WriteTapLines();
+}
 
 void OpenTapFile() {
     std::call_once(tapFileOnce, [] {
@@ -185,8 +284,19 @@ void OpenTapFile() {
         if (name && *name) {
             tap.file = std::fopen(name, "w");
             tap.start = std::chrono::steady_clock::now();
+            if (tap.file) {
+                tap.writer = std::thread(RunTapWriter);
+                std::atexit(StopTapWriter);
+            }
         }
     });
+}
+
+// Takes the ring away from Feed; the caller owns what it returns.
+TapRing* TakeRing() {
+    TapRing* old = tap.ring.exchange(nullptr);
+    while (tap.feeding.load() != 0) std::this_thread::yield();
+    return old;
 }
 
 }  // namespace
@@ -199,9 +309,11 @@ uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     if (device.open) return WaveErrorAllocated;
     LoadStartingVolume();
     {
-        std::lock_guard<std::mutex> q(device.queueMutex);
+        std::lock_guard<std::mutex> playing(device.playMutex);
+        std::lock_guard<std::mutex> writing(device.writeMutex);
         device.format = format;
-        device.head = device.count = 0;
+        device.head.store(0);
+        device.tail.store(0);
         device.phase = 0;
     }
     device.hooked = false;
@@ -250,23 +362,26 @@ uint32_t WaveOutUnprepareHeader(WaveOutHandle handle, WaveHeader* header) {
 uint32_t WaveOutWrite(WaveOutHandle handle, WaveHeader* header) {
     if (!ValidHandle(handle)) return WaveErrorBadHandle;
     if (!header) return WaveErrorInvalidParam;
-    std::lock_guard<std::mutex> guard(device.queueMutex);
+    std::lock_guard<std::mutex> guard(device.writeMutex);
     uint32_t flags = header->flags.load(std::memory_order_acquire);
     if (!(flags & WaveHeaderPrepared)) return WaveErrorUnprepared;
     if (flags & WaveHeaderInQueue) return WaveErrorStillPlaying;
-    if (device.count == WaveOutDevice::Capacity) return WaveErrorInvalidParam;
+    const size_t tail = device.tail.load(std::memory_order_relaxed);
+    if (tail - device.head.load(std::memory_order_acquire) == WaveOutDevice::Capacity)
+        return WaveErrorInvalidParam;
     header->played = 0;
     header->flags.store((flags & ~WaveHeaderDone) | WaveHeaderInQueue, std::memory_order_release);
-    device.queue[(device.head + device.count) % WaveOutDevice::Capacity] = header;
-    ++device.count;
+    device.queue[tail % WaveOutDevice::Capacity] = header;
+    device.tail.store(tail + 1, std::memory_order_release);
     return WaveOk;
 }
 
 uint32_t WaveOutReset(WaveOutHandle handle) {
     if (!ValidHandle(handle)) return WaveErrorBadHandle;
-    std::lock_guard<std::mutex> guard(device.queueMutex);
-    while (device.count > 0) PopFront();
-    device.head = 0;
+    // Waits for a block being played to end; the audio thread meanwhile plays silence.
+    std::lock_guard<std::mutex> playing(device.playMutex);
+    std::lock_guard<std::mutex> writing(device.writeMutex);
+    while (Front()) PopFront();
     device.phase = 0;
     return WaveOk;
 }
@@ -318,32 +433,51 @@ namespace WaveOutTap {
 
 void Start(size_t capacityFrames) {
     std::lock_guard<std::mutex> guard(tap.mutex);
-    tap.ring.reset(capacityFrames ? new int16_t[capacityFrames * 2]() : nullptr);
-    tap.capacity = capacityFrames;
-    tap.seen = 0;
+    TapRing* fresh = nullptr;
+    if (capacityFrames) {
+        fresh = new TapRing;
+        fresh->frames.reset(new int16_t[capacityFrames * 2]());
+        fresh->capacity = capacityFrames;
+    }
+    delete TakeRing();
+    tap.ring.store(fresh);
 }
 
 void Stop() {
     std::lock_guard<std::mutex> guard(tap.mutex);
-    tap.ring.reset();
-    tap.capacity = 0;
+    delete TakeRing();
 }
+
+namespace {
+
+// Frames the ring has taken since Start.
+uint64_t RingFrames(const TapRing* ring) {
+    const uint64_t first = ring ? ring->first.load(std::memory_order_acquire) : TapRing::Unset;
+    if (first == TapRing::Unset) return 0;
+    return tap.fed.load(std::memory_order_acquire) - first;
+}
+
+}  // namespace
 
 uint64_t FramesSeen() {
     std::lock_guard<std::mutex> guard(tap.mutex);
-    return tap.seen;
+    return RingFrames(tap.ring.load());
 }
 
 Level Measure(uint64_t from, size_t count) {
     std::lock_guard<std::mutex> guard(tap.mutex);
     Level level;
-    if (!tap.capacity) return level;
-    uint64_t oldest = tap.seen > tap.capacity ? tap.seen - tap.capacity : 0;
+    const TapRing* ring = tap.ring.load();
+    if (!ring) return level;
+    const uint64_t seen = RingFrames(ring);
+    // The oldest frames may be overwritten by the block being fed; leave them out.
+    const uint64_t keep = ring->capacity > 8192 ? ring->capacity - 4096 : ring->capacity / 2;
+    uint64_t oldest = seen > keep ? seen - keep : 0;
     uint64_t begin = from < oldest ? oldest : from;
-    uint64_t end = from + count < tap.seen ? from + count : tap.seen;
+    uint64_t end = from + count < seen ? from + count : seen;
     double sum = 0;
     for (uint64_t f = begin; f < end; ++f) {
-        const int16_t* s = &tap.ring[(f % tap.capacity) * 2];
+        const int16_t* s = &ring->frames[(f % ring->capacity) * 2];
         for (int c = 0; c < 2; ++c) {
             int a = std::abs(int(s[c]));
             if (a > level.peak) level.peak = a;
@@ -358,43 +492,59 @@ Level Measure(uint64_t from, size_t count) {
 }
 
 void Feed(const int16_t* stereo, size_t frames) {
-    std::lock_guard<std::mutex> guard(tap.mutex);
-    if (tap.file) {
-        int peak = 0;
-        double sum = 0;
-        for (size_t i = 0; i < frames * 2; ++i) {
-            int a = std::abs(int(stereo[i]));
-            if (a > peak) peak = a;
-            sum += double(a) * a;
+    tap.feeding.fetch_add(1);
+    const uint64_t fed = tap.fed.load(std::memory_order_relaxed);
+    if (TapRing* ring = tap.ring.load()) {
+        uint64_t first = ring->first.load(std::memory_order_relaxed);
+        if (first == TapRing::Unset) {
+            first = fed;
+            ring->first.store(first, std::memory_order_release);
         }
-        long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - tap.start)
-                           .count());
-        std::fprintf(tap.file, "%ld %llu %d %.1f\n", ms, (unsigned long long)tap.seen, peak,
-                     frames ? std::sqrt(sum / double(frames * 2)) : 0.0);
-        std::fflush(tap.file);
-    }
-    if (tap.capacity) {
         for (size_t i = 0; i < frames; ++i) {
-            size_t slot = size_t((tap.seen + i) % tap.capacity) * 2;
-            tap.ring[slot] = stereo[2 * i];
-            tap.ring[slot + 1] = stereo[2 * i + 1];
+            size_t slot = size_t((fed - first + i) % ring->capacity) * 2;
+            ring->frames[slot] = stereo[2 * i];
+            ring->frames[slot + 1] = stereo[2 * i + 1];
         }
     }
-    tap.seen += frames;
+    if (tap.file) {
+        const size_t tail = tap.lineTail.load(std::memory_order_relaxed);
+        // A writer that fell a whole ring behind loses lines rather than stall the audio.
+        if (tail - tap.lineHead.load(std::memory_order_acquire) < Tap::LineCapacity) {
+            int peak = 0;
+            double sum = 0;
+            for (size_t i = 0; i < frames * 2; ++i) {
+                int a = std::abs(int(stereo[i]));
+                if (a > peak) peak = a;
+                sum += double(a) * a;
+            }
+            BlockLine& line = tap.lines[tail % Tap::LineCapacity];
+            line.ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - tap.start)
+                               .count());
+            line.frame = fed;
+            line.peak = peak;
+            line.rms = frames ? std::sqrt(sum / double(frames * 2)) : 0.0;
+            tap.lineTail.store(tail + 1, std::memory_order_release);
+        }
+    }
+    tap.fed.store(fed + frames, std::memory_order_release);
+    tap.feeding.fetch_sub(1);
 }
 
 void Mark(const char* format, ...) {
     OpenTapFile();
-    std::lock_guard<std::mutex> guard(tap.mutex);
     if (!tap.file) return;
-    std::fprintf(tap.file, "mark %llu ", (unsigned long long)tap.seen);
+    Tap::MarkLine line;
+    const int head = std::snprintf(line.text, sizeof line.text, "mark %llu ",
+                                   (unsigned long long)tap.fed.load(std::memory_order_acquire));
     va_list args;
     va_start(args, format);
-    std::vfprintf(tap.file, format, args);
+    std::vsnprintf(line.text + head, sizeof line.text - size_t(head) - 1, format, args);
     va_end(args);
-    std::fputc('\n', tap.file);
-    std::fflush(tap.file);
+    std::strcat(line.text, "\n");
+    std::lock_guard<std::mutex> guard(tap.markMutex);
+    // A writer that fell a whole table behind loses marks rather than make anyone wait.
+    if (tap.markCount < Tap::MarkCapacity) tap.marks[tap.markCount++] = line;
 }
 
 }  // namespace WaveOutTap

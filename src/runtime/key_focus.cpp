@@ -19,6 +19,12 @@
 
 namespace runtime {
 
+static_assert(KeyBackspace == SDLK_BACKSPACE && KeyTab == SDLK_TAB && KeyReturn == SDLK_RETURN &&
+              KeyEscape == SDLK_ESCAPE && KeySpace == SDLK_SPACE && KeyPadEnter == SDLK_KP_ENTER &&
+              KeyUp == SDLK_UP && KeyDown == SDLK_DOWN && KeyRight == SDLK_RIGHT &&
+              KeyLeft == SDLK_LEFT && KeyF1 == SDLK_F1);
+static_assert(KeyModShift == KMOD_SHIFT);
+
 namespace {
 
 // How long a key press shows the button pressed: long enough to be seen.

@@ -12,6 +12,19 @@ namespace runtime {
 // SDL's modifier bits of a key event (KeyEventData::modifiers).
 constexpr uint16_t KeyModShift = 0x0003;
 
+// Key codes of KeyEventData::keyCode (SDL's key symbols), for the forms' handlers.
+constexpr uint16_t KeyBackspace = 8;
+constexpr uint16_t KeyTab = 9;
+constexpr uint16_t KeyReturn = 13;
+constexpr uint16_t KeyEscape = 27;
+constexpr uint16_t KeySpace = 32;
+constexpr uint16_t KeyPadEnter = 271;
+constexpr uint16_t KeyUp = 273;
+constexpr uint16_t KeyDown = 274;
+constexpr uint16_t KeyRight = 275;
+constexpr uint16_t KeyLeft = 276;
+constexpr uint16_t KeyF1 = 282;
+
 // The top form's keys that the form's own handler left: true when a key was used.
 bool HandleFocusKey(Event& event);
 

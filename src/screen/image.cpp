@@ -149,12 +149,20 @@ void DecodeSteps(DecodeState& state) {
     }
 }
 
+// libpng's complaints become SDL's error text, said once by the loader; its warnings
+// (a damaged but readable file) are not for the player.
+void PngError(png_structp png, png_const_charp message) {
+    SDL_SetError("%s", message);
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 SDL_Surface* DecodePng(SDL_RWops* stream) {
     if (!stream) return nullptr;
     DecodeState state;
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
     if (!state.png || !state.info) {
         Cleanup(state);

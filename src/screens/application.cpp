@@ -5,9 +5,12 @@
 #include "game/game_table.h"
 #include "game/player_setup.h"
 #include "persist/prefs.h"
+#include "persist/stats.h"
+#include "platform/files.h"
 #include "runtime/shell.h"
 #include "screens/hall_of_fame.h"
 #include "screens/options.h"
+#include "screens/statistics.h"
 #include "screens/other_forms.h"
 #include "screens/tips.h"
 
@@ -19,11 +22,12 @@ constexpr runtime::FormEntry Forms[] = {
     {1100, 0, 0, 0, 0, 2007, PictureScreenHandler},
     {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler, game::SetupBackButton,
      game::SetupStartButton},
-    {1300, 1302, 1303, 2045, 2048, 2018, HallOfFameHandler, 1302},
+    {1300, 1302, 1304, 2084, 2089, 2018, HallOfFameHandler, 1302},
     {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
     {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
     {1600, 0, 0, 0, 0, 2028, StartScreenHandler},
     {1700, 0, 0, 0, 0, 0, IntroHandler},
+    {1900, 1902, 1904, 2091, 2096, 2018, StatisticsHandler, 1902},
     {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
 
@@ -32,15 +36,25 @@ void Load() {
                    game::LastDieBitmap, game::DieFaceFrames,
                    static_cast<uint32_t>(runtime::FrameTime));
     // Only a copy holding the instance lock knows that no other copy is saving.
-    if (runtime::HoldsInstanceLock()) persist::RemoveUnfinishedSaves();
+    if (runtime::HoldsInstanceLock()) {
+        persist::RemoveUnfinishedSaves();
+        platform::RemoveUnfinishedWrites(persist::StatisticsPath());
+    }
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();
+    persist::LoadStatistics();
     // The preferences are range-checked when read; a speed of 0 can only come from
     // memory gone wrong, and would divide by zero.
     int speed =
         persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
     game::SetFrameDelay(static_cast<uint32_t>((2 * runtime::FrameTime) / speed));
+}
+
+// The orderly end writes the statistics too (the faces of a game not yet finished).
+bool SaveOnExit() {
+    bool ok = persist::SaveOnExit();
+    return persist::SaveStatistics() && ok;
 }
 
 void SoundsReady() {
@@ -54,7 +68,7 @@ const runtime::Application& GameApplication() {
         .forms = Forms,
         .load = Load,
         .soundsReady = SoundsReady,
-        .saveOnExit = persist::SaveOnExit,
+        .saveOnExit = SaveOnExit,
         .showTips = ShowTipsSkinned,
     };
     return application;

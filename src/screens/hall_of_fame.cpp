@@ -21,10 +21,18 @@ namespace {
 constexpr uint16_t ListArea = 1301;
 constexpr uint16_t BackButton = 1302;
 constexpr uint16_t EraseButton = 1303;
+constexpr uint16_t StatisticsButton = 1304;
+constexpr uint16_t StatisticsForm = 1900;
 constexpr uint16_t EraseAlert = 1200;
 constexpr uint16_t BackdropBitmap = 2050;
 constexpr uint16_t MarkBitmap = 2049;
 constexpr uint16_t ComputerBitmap = 2020;
+// The columns of a row. A name of seven of the widest letters (56 pixels) ends before
+// the computer mark, and the mark (10 pixels) before the total.
+constexpr int16_t NameX = 43;
+constexpr int16_t ComputerMarkX = 100;
+constexpr int16_t TotalX = 112;
+constexpr int16_t DateX = 138;
 
 bool SameMoment(const platform::SYSTEMTIME& a, const platform::SYSTEMTIME& b) {
     platform::FILETIME fa{}, fb{};
@@ -99,13 +107,14 @@ void DrawHallOfFame(const int* marks, int markCount) {
         char text[32];
         std::memcpy(text, entry.name, sizeof entry.name);
         text[sizeof entry.name] = '\0';
-        screen::DrawChars(text, -1, 43, y);
-        if (entry.computer != 0) screen::DrawBitmapById(ComputerBitmap, 97, int16_t(y + 1));
+        screen::DrawChars(text, -1, NameX, y);
+        if (entry.computer != 0)
+            screen::DrawBitmapById(ComputerBitmap, ComputerMarkX, int16_t(y + 1));
         std::snprintf(text, sizeof text, "%d", int(entry.total));
-        screen::DrawChars(text, -1, 110, y);
+        screen::DrawChars(text, -1, TotalX, y);
         std::snprintf(text, sizeof text, "%d.%d.%d", int(entry.time.wMonth), int(entry.time.wDay),
                       int(entry.time.wYear));
-        screen::DrawChars(text, -1, 136, y);
+        screen::DrawChars(text, -1, DateX, y);
     }
 }
 
@@ -122,6 +131,9 @@ bool HallOfFameHandler(runtime::Event& event) {
     switch (event.data.control.controlId) {
         case BackButton:
             runtime::GotoForm(1400);
+            return false;
+        case StatisticsButton:
+            runtime::GotoForm(StatisticsForm);
             return false;
         case EraseButton: {
             // ShowAlert runs under the alert skin itself.

@@ -1,6 +1,9 @@
 // The options form: game speed and volume sliders, applied on OK.
 #include "screens/options.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "audio/volume.h"
 #include "game/dice.h"
 #include "kit/kit.h"
@@ -8,6 +11,7 @@
 #include "persist/prefs.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
+#include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/bitmaps.h"
 
@@ -22,8 +26,54 @@ constexpr uint16_t PictureBitmap = 2150;
 // 2 x (1000 / 30): the frame delay at speed 1.
 constexpr uint32_t BaseFrameDelay = 66;
 
+constexpr uint16_t SpeedPlace = 1502;
+constexpr uint16_t VolumePlace = 1503;
+
 kit::Slider* gSpeedSlider = nullptr;
 kit::Slider* gVolumeSlider = nullptr;
+
+kit::Slider* SliderAt(uint16_t place) {
+    if (place == SpeedPlace) return gSpeedSlider;
+    if (place == VolumePlace) return gVolumeSlider;
+    return nullptr;
+}
+
+// The sliders take the focus ring too: Left and Right then move the slider, the other
+// arrows and Tab the ring, over the sliders, OK, Cancel and the help button.
+bool OnKey(const runtime::Event& event) {
+    const uint16_t key = event.data.key.keyCode;
+    const uint16_t focused = runtime::ShownFocus();
+    kit::Slider* slider = SliderAt(focused);
+    if (slider && (key == runtime::KeyLeft || key == runtime::KeyRight)) {
+        slider->SetValue(std::clamp(slider->GetValue() + (key == runtime::KeyRight ? 1 : -1),
+                                    slider->Lowest(), slider->Highest()));
+        return true;
+    }
+    int direction = 0;
+    if (key == runtime::KeyTab) {
+        direction = (event.data.key.modifiers & runtime::KeyModShift) ? -1 : 1;
+    } else if (key == runtime::KeyDown || key == runtime::KeyRight) {
+        direction = 1;
+    } else if (key == runtime::KeyUp || key == runtime::KeyLeft) {
+        direction = -1;
+    } else {
+        // A slider has nothing to press; Escape, F1 and the buttons' keys are the form's.
+        return slider && (key == runtime::KeyReturn || key == runtime::KeySpace);
+    }
+    std::vector<uint16_t> order = {SpeedPlace, VolumePlace, OkButton, CancelButton};
+    const runtime::FormLevel* level = runtime::TopFormLevel();
+    if (level && level->helpObjectId && runtime::IsActiveObjectUsable(level->helpObjectId)) {
+        order.push_back(level->helpObjectId);
+    }
+    auto at = std::find(order.begin(), order.end(), focused);
+    if (at == order.end()) {
+        runtime::ShowFocusOn(order.front());
+        return true;
+    }
+    const long count = long(order.size());
+    runtime::ShowFocusOn(order[size_t(((at - order.begin()) + direction + count) % count)]);
+    return true;
+}
 
 void Prepare(kit::Slider*& slider, int y, int value) {
     if (slider == nullptr) {
@@ -52,6 +102,10 @@ bool OptionsHandler(runtime::Event& event) {
         case runtime::EvFormEnter: {
             Prepare(gSpeedSlider, 147, persist::Prefs.GameSpeed - 1);
             Prepare(gVolumeSlider, 193, persist::Prefs.VolumeLevel);
+            // The sliders' places carry the focus ring.
+            for (uint16_t place : {SpeedPlace, VolumePlace}) {
+                runtime::SetObjectUsable(runtime::GetActiveObjectRecord(place), 1);
+            }
             runtime::Form* form = runtime::GetActiveForm();
             if (form != nullptr) {
                 runtime::Rect at = runtime::GetObjectBoundsById(form, PictureObject);
@@ -63,6 +117,8 @@ bool OptionsHandler(runtime::Event& event) {
             if (gSpeedSlider != nullptr) gSpeedSlider->Hide();
             if (gVolumeSlider != nullptr) gVolumeSlider->Hide();
             break;
+        case runtime::EvKeyDown:
+            return OnKey(event);
         case runtime::EvControlSelect:
             if (event.data.control.controlId == OkButton) {
                 if (gVolumeSlider != nullptr) {

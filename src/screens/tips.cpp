@@ -32,6 +32,8 @@ constexpr uint16_t UpRest = 2043;
 constexpr uint16_t UpPressed = 2044;
 constexpr uint16_t DownRest = 2041;
 constexpr uint16_t DownPressed = 2042;
+constexpr int FullRange = 40;          // the scroll bar of a text that fits
+constexpr int DefaultLineHeight = 14;  // a text without two lines
 
 kit::RichText* gView = nullptr;
 kit::ScrollBar* gBar = nullptr;
@@ -75,8 +77,9 @@ void ScrollTipsView(kit::ScrollBar* bar) {
     if (extent <= 20) return;
     unsigned range = static_cast<unsigned>(bar->Highest() - bar->Lowest());
     if (range == 0) return;
-    unsigned step = static_cast<unsigned>(extent) / range;
-    gView->SetOffset(static_cast<double>(step * static_cast<unsigned>(bar->GetValue())));
+    // Steps as equal as whole pixels allow, the last one ending at the end of the text.
+    const unsigned value = static_cast<unsigned>(bar->GetValue() - bar->Lowest());
+    gView->SetOffset(static_cast<double>(static_cast<unsigned>(extent) * value / range));
 }
 
 bool TipsHandler(runtime::Event& event) {
@@ -85,6 +88,13 @@ bool TipsHandler(runtime::Event& event) {
         case runtime::EvControlEnter:
             return HandleRepeatingButtons(event);
         case runtime::EvControlRepeat:
+            // Each repeat of a held arrow, the first one at the press, moves the text a
+            // line.
+            if (gBar != nullptr && event.data.control.controlId == UpButton) {
+                gBar->SetValue(std::max(gBar->GetValue() - 1, gBar->Lowest()));
+            } else if (gBar != nullptr && event.data.control.controlId == DownButton) {
+                gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+            }
             runtime::Delay(1000 / 16);
             HandleRepeatingButtons(event);
             return true;
@@ -100,12 +110,45 @@ bool TipsHandler(runtime::Event& event) {
                 gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
                 return true;
             }
-            if (event.data.key.keyCode == SDLK_ESCAPE) return runtime::PressFormButton(CloseButton);
+            if (event.data.key.keyCode == runtime::KeyEscape) return runtime::PressFormButton(CloseButton);
             return false;
         }
         default:
             return false;
     }
+}
+
+// The height of a line of the document's body text: the most common distance between
+// the tops of successive lines of its layout.
+int LineHeight(kit::RichText* view) {
+    const kit::RichText::Layout& layout = view->LayOut(view->Width());
+    std::vector<int> gaps;
+    for (size_t i = 1; i < layout.pieces.size(); ++i) {
+        const int gap = layout.pieces[i].y - layout.pieces[i - 1].y;
+        if (gap > 0) gaps.push_back(gap);
+    }
+    if (gaps.empty()) return DefaultLineHeight;
+    std::sort(gaps.begin(), gaps.end());
+    int best = gaps[0], bestCount = 0;
+    for (size_t i = 0; i < gaps.size();) {
+        size_t j = i;
+        while (j < gaps.size() && gaps[j] == gaps[i]) ++j;
+        if (int(j - i) > bestCount) {
+            best = gaps[i];
+            bestCount = int(j - i);
+        }
+        i = j;
+    }
+    return best;
+}
+
+// One step of the scroll bar for each line that the text can move, so that the arrows
+// and the keys move it a line at a time; a text that fits keeps the full range.
+int ScrollSteps(kit::RichText* view) {
+    const int extent = view->GetDocumentHeight(view->Width()) - view->Height() + 20;
+    if (extent <= 20) return FullRange;
+    const int line = std::max(1, LineHeight(view));
+    return std::max(1, (extent + line - 1) / line);
 }
 
 void LoadTipsWidgets(const char* text, size_t size) {
@@ -121,10 +164,11 @@ void LoadTipsWidgets(const char* text, size_t size) {
     if (gBar == nullptr) {
         gBar = new kit::ScrollBar(root, 215, 30, 18, 260);
         gBar->ConnectValueChanged(&ScrollTipsView);
-        gBar->SetRange(0, 40);
+        gBar->SetRange(0, ScrollSteps(gView));
         gView->SetScroller(gBar);
     } else {
         gBar->SetValue(0);
+        gBar->SetRange(0, ScrollSteps(gView));
         gBar->Show();
     }
 }
@@ -156,6 +200,10 @@ void ShowTips(uint16_t helpId) {
     screen::BeginScreenBatch();
     runtime::DrawForm(0);
     screen::DrawTextInObject("Tips", TitleObject, screen::AlignCentre, 0);
+    // The arrows are not buttons of the form's range, so the form does not draw them.
+    screen::DrawControlBitmap(runtime::GetActiveObjectRecord(UpButton), false, UpRest, UpPressed);
+    screen::DrawControlBitmap(runtime::GetActiveObjectRecord(DownButton), false, DownRest,
+                              DownPressed);
     screen::EndScreenBatch();
 
     int32_t delay = screen::SetAutoSelectDelay(-1);

@@ -13,55 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "audio_env.h"
 #include "platform/wave_out.h"
 #include "runtime/signal_file.h"
-
-// Counts allocations made by threads other than the one that pulls the device.
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<long> foreignAllocations{0};
-std::thread::id pullingThread;
-
-[[maybe_unused]] void Note() {
-    if (countAllocations.load(std::memory_order_relaxed) &&
-        std::this_thread::get_id() != pullingThread) {
-        foreignAllocations.fetch_add(1);
-    }
-}
-}  // namespace
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define COUNTS_ALLOCATIONS 1
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    Note();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 namespace {
 
 class Streamer : public ::testing::Test {
 protected:
     void SetUp() override {
-        pullingThread = std::this_thread::get_id();
         platform::SetWaveOutManualPull(true);
         platform::WaveOutSetVolume(0, 0xFFFFFFFFu);
         runtime::ConsumeSignalFile();
@@ -113,6 +74,7 @@ TEST_F(Streamer, SilenceWhileIdleThenTheWholeFileInOrder) {
     auto samples = audiotest::Pattern(5000, 1000, 3000);
     audio::PostStreamRequest(File("tone", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
     EXPECT_FALSE(stereoMismatch);
 }
@@ -127,6 +89,7 @@ TEST_F(Streamer, RequestsDuringAFileWaitAndOnlyTheLastPlays) {
     audio::PostStreamRequest(a.c_str());
     audio::PostStreamRequest(b.c_str());
     PullUntil([&] { return heard.size() >= longOne.size() + last.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     std::vector<int16_t> expected = longOne;
     expected.insert(expected.end(), last.begin(), last.end());
     EXPECT_EQ(heard, expected);
@@ -141,6 +104,7 @@ TEST_F(Streamer, MissingFileIsDroppedAndTooLongPathIgnored) {
     auto samples = audiotest::Pattern(2048, 3000, 2000);  // exactly two buffers
     audio::PostStreamRequest(File("click", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
 }
 
@@ -154,6 +118,7 @@ TEST_F(Streamer, AFileThatCannotBeReadDoesNotStopLaterSounds) {
     auto samples = audiotest::Pattern(3000, 4000, 2000);
     audio::PostStreamRequest(File("after", samples).c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
+    PullFor(150);  // a sound played again would be heard by now
     EXPECT_EQ(heard, samples);
 }
 
@@ -215,26 +180,24 @@ TEST(StreamerStart, WithoutADeviceSignalsAreTakenAndRequestsDropped) {
 }
 
 TEST_F(Streamer, NeverAllocatesWhileRunning) {
-#ifndef COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "allocation counting is off under sanitizers";
-#else
+    if (!alloccount::Available()) GTEST_SKIP() << "allocation counting is off under sanitizers";
     auto samples = audiotest::Pattern(12000, 1000, 3000);
     std::string path = File("counted", samples);
     PullFor(50);  // first passes done (paths made)
-    countAllocations.store(true);
+    // Everything but this thread, which pulls the device.
+    alloccount::CountAllBut(std::this_thread::get_id());
     std::thread([] { ::operator delete(::operator new(16)); }).join();
-    ASSERT_GT(foreignAllocations.load(), 0) << "the counter must see other threads";
-    foreignAllocations.store(0);
+    ASSERT_GT(alloccount::Counted(), 0) << "the counter must see other threads";
+    alloccount::CountAllBut(std::this_thread::get_id());
     audio::PostStreamRequest(path.c_str());
     PullUntil([&] { return heard.size() >= samples.size(); });
     runtime::WriteSignalFile();
     PullFor(100);
     audio::PostStreamRequest((audiotest::ScratchDir() + "/missing").c_str());
     PullFor(60);
-    countAllocations.store(false);
-    EXPECT_EQ(foreignAllocations.load(), 0);
+    alloccount::StopCounting();
+    EXPECT_EQ(alloccount::Counted(), 0);
     EXPECT_EQ(heard.size(), samples.size());
-#endif
 }
 
 }  // namespace

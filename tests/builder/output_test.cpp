@@ -116,7 +116,9 @@ TEST(BitmapIndexFile, ListsEveryIndexBitmapOutsideTheSheets) {
     const builder::Context ctx = AssetsOnly();
     std::vector<int> wanted = {2083, 2124, 2125, 2126, 2127, 2213, 2214, 2219, 4000};
     for (int id = 2020; id <= 2025; ++id) wanted.push_back(id);
-    for (int id = 2030; id <= 2050; ++id) wanted.push_back(id);
+    for (int id = 2030; id <= 2044; ++id) wanted.push_back(id);
+    for (int id = 2049; id <= 2050; ++id) wanted.push_back(id);
+    for (int id = 2084; id <= 2096; ++id) wanted.push_back(id);  // the hall's and statistics' faces
     for (int id : wanted) EXPECT_GE(builder::IndexFileNumber(ctx, id), 27) << "bitmap " << id;
     const int sheets[][2] = {{2051, 2082}, {2151, 2211}, {2001, 2007}, {2146, 2150}, {2128, 2141},
                              {2009, 2017}, {3084, 3127}, {2018, 2018}, {2122, 2122}};

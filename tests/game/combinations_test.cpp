@@ -125,7 +125,29 @@ TEST_F(OnDice, MaskMatchSurvivesBadSizes) {
     EXPECT_EQ(MaskMatch(mask, 5, values, nullptr, 0), 0);
     EXPECT_EQ(MaskMatch(mask, 5, values, result, 3), 2);  // mask longer than the values
     EXPECT_EQ(MaskMatch(mask, -3, values, nullptr, -1), 0);
-    FillMask(nullptr, 5, 1);  // reported, not a crash
+}
+
+// FillMask sets exactly the first `count` entries; a count of zero or below sets none,
+// and no mask is left alone.
+TEST(Combinations, FillMaskFillsExactlyItsCount) {
+    struct Case {
+        int16_t count;
+        std::array<int16_t, 6> after;
+    };
+    const Case cases[] = {
+        {4, {-9, -9, -9, -9, 7, 7}},
+        {6, {-9, -9, -9, -9, -9, -9}},
+        {1, {-9, 7, 7, 7, 7, 7}},
+        {0, {7, 7, 7, 7, 7, 7}},
+        {-3, {7, 7, 7, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        std::array<int16_t, 6> mask;
+        mask.fill(7);
+        FillMask(mask.data(), c.count, -9);
+        EXPECT_EQ(mask, c.after) << "count " << c.count;
+    }
+    FillMask(nullptr, 5, 1);
 }
 
 TEST(Combinations, MostFrequentValuePrefersFilledThenHigher) {

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "game/game_table.h"
 #include "game/table_fixture.h"
 #include "game/table_timing.h"
 #include "persist/prefs.h"
+#include "runtime/forms.h"
 #include "runtime/shell.h"
+#include "support/program_run.h"
 
 namespace table_test {
 namespace {
@@ -46,39 +50,59 @@ TEST(Dice, StepDelaySlowsTheLastFiveFrames) {
     SetFrameDelay(kept);
 }
 
-TEST(Dice, SlideStepsNeverExceedTheDivisor) {
-    uint8_t kept = persist::Prefs.GameSpeed;
+// One step of a slide: the distance left over the divisor, at least one pixel.
+TEST(Dice, SlideMoveIsTheDistanceOverTheDivisor) {
     struct Case {
-        int speed;
-        int16_t from, to;
-        std::vector<int16_t> moves;
+        int16_t distance, divisor, move;
     };
     const Case cases[] = {
-        {2, 127, 141, {2, 2, 2, 2, 3, 3}},
-        {2, 141, 127, {-2, -2, -2, -2, -3, -3}},
-        {3, 127, 141, {3, 3, 4, 4}},
-        {4, 141, 127, {-4, -5, -5}},
-        {6, 127, 141, {7, 7}},
-        {8, 127, 141, {14}},
-        {2, 140, 141, {1}},
+        {14, 6, 2}, {-14, 6, -2}, {14, 1, 14}, {3, 6, 1},  {-3, 6, -1},
+        {1, 12, 1}, {0, 6, 0},    {14, 0, 14}, {13, -4, 13}, {9, 2, 4},
     };
-    for (const Case& c : cases) {
-        persist::Prefs.GameSpeed = static_cast<uint8_t>(c.speed);
-        int16_t divisor = SlideDivisor();
-        int16_t startDivisor = divisor;
-        std::vector<int16_t> moves;
-        for (int16_t x = c.from; x != c.to && moves.size() < 50;) {
-            int16_t move = SlideMove(static_cast<int16_t>(c.to - x), divisor);
-            if (divisor > 1) --divisor;
-            moves.push_back(move);
-            x = static_cast<int16_t>(x + move);
-        }
-        EXPECT_EQ(moves, c.moves) << "speed " << c.speed;
-        EXPECT_LE(int(moves.size()), startDivisor);
+    for (const Case& c : cases)
+        EXPECT_EQ(SlideMove(c.distance, c.divisor), c.move) << c.distance << " / " << c.divisor;
+    uint8_t kept = persist::Prefs.GameSpeed;
+    const int16_t divisors[9] = {12, 12, 6, 4, 3, 2, 2, 1, 1};  // speeds 0..8
+    for (int speed = 0; speed <= 8; ++speed) {
+        persist::Prefs.GameSpeed = uint8_t(speed);  // 0: a broken preference divides by 1
+        EXPECT_EQ(SlideDivisor(), divisors[speed]) << "speed " << speed;
     }
-    persist::Prefs.GameSpeed = 0;  // a broken preference must not divide by zero
-    EXPECT_EQ(SlideDivisor(), 12);
     persist::Prefs.GameSpeed = kept;
+}
+
+class Slide : public Table {};
+
+// SlideDie itself, at each speed and both ways: the die ends in its column with its
+// throw flag, in no more steps than the speed's divisor (each step waits a fiftieth of
+// a second on the virtual clock), and a die already there takes no time.
+TEST_F(Slide, DieEndsInItsColumnWithinTheDivisorsSteps) {
+    struct Case {
+        int speed;
+        uint8_t throwFlag;
+        int16_t from;
+    };
+    const Case cases[] = {{2, 0, 127}, {2, 1, 141}, {3, 0, 127}, {4, 1, 141},
+                          {6, 0, 127}, {8, 0, 127}, {8, 1, 141}, {2, 0, 140}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("speed " + std::to_string(c.speed) + " from " + std::to_string(c.from));
+        NewGame({{"Ann", false}}, c.speed);
+        runtime::Form* form = runtime::GetActiveForm();
+        ASSERT_NE(form, nullptr);
+        runtime::Rect bounds = runtime::GetObjectBoundsById(form, FirstDieObject + 2);
+        bounds.x = c.from;
+        runtime::SetObjectBoundsById(form, FirstDieObject + 2, bounds);
+        uint32_t started = runtime::Ticks();
+        SlideDie(FirstDieObject + 2, c.throwFlag);
+        uint32_t took = runtime::Ticks() - started;
+        EXPECT_EQ(runtime::GetObjectBoundsById(form, FirstDieObject + 2).x,
+                  c.throwFlag ? ThrowColumnX : KeepColumnX);
+        EXPECT_EQ(ThrowFlags[2], c.throwFlag);
+        EXPECT_GT(took, 0u);
+        EXPECT_LE(took, uint32_t(SlideDivisor()) * (1000 / 50 + 2));
+        started = runtime::Ticks();
+        SlideDie(FirstDieObject + 2, c.throwFlag);  // already there
+        EXPECT_EQ(runtime::Ticks() - started, 0u);
+    }
 }
 
 class RollSound : public Table {};
@@ -122,23 +146,38 @@ TEST_F(RollSound, ClicksFollowTheLanding) {
     SetFrameDelay(kept);
 }
 
+// Every landing turns a die at least eleven frames (a third of a turn and one) before it
+// stands upright on its face. The frames a die turned are read from where it started and
+// where it stopped (odd dice turn forward, even ones backward); the rolling sound made
+// for the landing must be the one for the longest of them.
 TEST_F(RollSound, LandingRunsAtLeastElevenFramesAndEndsUpright) {
     NewGame({{"Ann", false}});
+    auto rollSound = [] { return ReadFileBytes(runtime::DataFilePath(RollSoundNumber)); };
     for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
         int16_t before[5];
         for (int16_t i = 0; i < 5; ++i) {
-            before[i] = GetDieFrame(i);
             StartRolling(i, i);
+            for (int spin = 0; spin <= round % 7; ++spin) AdvanceDie(i, true);
+            before[i] = GetDieFrame(i);
         }
         StopRolling();
+        const std::string made = rollSound();
+        int16_t longest = 0;
         for (int16_t i = 0; i < 5; ++i) {
             EXPECT_FALSE(IsDieRolling(i));
             uint8_t v = GetDieValue(i);
             ASSERT_GE(v, 1);
             ASSERT_LE(v, 6);
             EXPECT_EQ(GetDieFrame(i), DieFaceFrames[v - 1]);
-            (void)before[i];
+            int16_t turned = i % 2 == 1 ? int16_t((GetDieFrame(i) - before[i] + 32) % 32)
+                                        : int16_t((before[i] - GetDieFrame(i) + 32) % 32);
+            // Fewer than eleven frames of change means a whole turn more.
+            if (turned < 11) turned = int16_t(turned + 32);
+            longest = std::max(longest, turned);
         }
+        MakeRollSound(longest);
+        EXPECT_EQ(made, rollSound()) << "the landing was not " << longest << " frames long";
     }
     // SetDieValue stops a spinning die without drawing it.
     StartRolling(2, 2);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "game/simulation.h"
+#include "game/combinations.h"
 #include "persist/prefs.h"
+#include "persist/stats.h"
 #include "platform/random.h"
 #include "support/program_run.h"
 
@@ -211,6 +214,24 @@ TEST_F(TableProgram, FourComputersPlayAtTopSpeed) {
     EXPECT_EQ(Count(events, "select 1006"), Count(events, "select 1007"));
 }
 
+// The sheets of two seats from the trace's scores, game after game (30 scores a game).
+template <size_t Games>
+bool SheetsOfTrace(const ProgramRun& run, int16_t (&sheets)[Games][2][15]) {
+    for (auto& game : sheets)
+        for (auto& sheet : game) std::fill(sheet, sheet + 15, int16_t(-1));
+    std::vector<std::string> scores = run.TraceEvents("score");
+    if (scores.size() != Games * 30) return false;
+    for (size_t n = 0; n < scores.size(); ++n) {
+        unsigned seat = 0, id = 0;
+        int score = 0;
+        if (std::sscanf(scores[n].c_str(), "score %u %u %d", &seat, &id, &score) != 3 || seat > 1 ||
+            id < 1010 || id > 1024)
+            return false;
+        sheets[n / 30][seat][id - 1010] = int16_t(score);
+    }
+    return true;
+}
+
 // The simulated games are the table's games: from the same seed, two computer seats
 // on the table enter the same scores as PlayComputerGame gives.
 TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
@@ -228,16 +249,9 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    int16_t table[2][15];
-    for (auto& sheet : table) std::fill(sheet, sheet + 15, int16_t(-1));
-    for (const std::string& line : run.TraceEvents("score")) {
-        unsigned seat = 0, id = 0;
-        int score = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "score %u %u %d", &seat, &id, &score), 3) << line;
-        ASSERT_LT(seat, 2u);
-        table[seat][id - 1010] = int16_t(score);
-    }
     ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+    int16_t table[1][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, table));
 
     // The program seeds once; the seats of a first start take their resting dice from it
     // before the setup draws those of the new game.
@@ -247,9 +261,155 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     game::PlayComputerGame(2, simulated);
     for (int s = 0; s < 2; ++s) {
         EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
-                  std::vector<int16_t>(table[s], table[s] + 15))
+                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
             << "seat " << s;
     }
+}
+
+// Two games by two names, then the statistics screen: its counts are those of the
+// trace's scores, and the file "stats" beside "prefs" holds them for the next start.
+TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    ToSetup();
+    const char* names[2] = {"Robo", "Mech"};
+    for (int s = 0; s < 2; ++s) {
+        Tap(setup[1206 + 2 * s], 300);
+        // A computer seat comes with a name of its own: ours replaces it.
+        Tap(setup[1230 + s], 300);
+        for (int k = 0; k < 7; ++k) Line("key backspace");
+        Line("type " + std::string(names[s]));
+        Line("wait 300");
+    }
+    Line("shot setup_first.png");
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot fame_first.png");
+    Tap(fame[1302], 1500);
+    Tap(menu[1402], 1500);
+    Line("shot setup_second.png");
+    Tap(setup[1201], 3000);
+    Line("wait 250000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot fame_second.png");
+    Tap(fame[1304], 1500);
+    Line("shot stats_list.png");
+    Line("tap 60 120");
+    Line("wait 800");
+    Line("shot stats_first_name.png");
+    Tap(stats[1902], 800);
+    Line("tap 60 139");
+    Line("wait 800");
+    Line("shot stats_second_name.png");
+    Tap(stats[1902], 800);
+    Tap(stats[1902], 1500);
+    Line("shot fame_again.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.keep = true;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> scores = run.TraceEvents("score");
+    ASSERT_EQ(scores.size(), 60u);
+    EXPECT_EQ(Count(run.TraceEvents("form"), "form 1900 enter"), 1);
+
+    int16_t sheets[2][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, sheets));
+    // The faces the dice showed: the simulated games from the same seed are these games.
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame played[2];
+    for (game::SimulatedGame& g : played) game::PlayComputerGame(2, g);
+
+    persist::StatisticsRecord record;
+    persist::Repairs repairs;
+    std::string bytes = ReadFileBytes(run.userDir + "/stats");
+    persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), record,
+                              &repairs);
+    EXPECT_TRUE(repairs.empty());
+    ASSERT_EQ(record.count, 2);
+    for (int seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(names[seat]);
+        // The last seat to finish was seen last: Mech, then Robo.
+        const persist::NameStatistics& s = record.names[1 - seat];
+        EXPECT_STREQ(s.name, names[seat]);
+        EXPECT_EQ(s.computer, 1);
+        EXPECT_EQ(s.games, 2u);
+        int totals[2], bonus = 0, generals = 0;
+        for (int g = 0; g < 2; ++g) {
+            totals[g] = game::PlayerTotalOf(sheets[g][seat]);
+            EXPECT_EQ(totals[g], played[g].sheets[seat].total);
+            bonus += game::UpperTotalsOf(sheets[g][seat]).bonus != 0;
+            generals += sheets[g][seat][14] > 0;
+        }
+        EXPECT_EQ(s.best, std::max(totals[0], totals[1]));
+        EXPECT_EQ(s.totalSum, uint32_t(totals[0] + totals[1]));
+        EXPECT_EQ(s.recent[0], totals[1]);
+        EXPECT_EQ(s.recent[1], totals[0]);
+        EXPECT_EQ(s.bonusGames, uint32_t(bonus));
+        EXPECT_EQ(s.generalGames, uint32_t(generals));
+        for (int f = 0; f < 6; ++f)
+            EXPECT_EQ(s.faces[f], played[0].sheets[seat].faces[f] + played[1].sheets[seat].faces[f]);
+    }
+}
+
+// Erasing the hall of fame keeps the statistics; their own Erase asks first.
+TEST_F(TableProgram, StatisticsHaveTheirOwnErase) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    persist::StatisticsRecord two{};
+    for (int i = 0; i < 2; ++i) {
+        persist::NameStatistics& s = two.names[i];
+        std::strcpy(s.name, i ? "Bob" : "Ann");
+        s.games = 1;
+        s.best = s.totalSum = s.recent[0] = uint16_t(200 + i);
+        s.faces[2] = 40;
+    }
+    two.count = 2;
+    std::vector<uint8_t> bytes = persist::EncodeStatistics(two);
+
+    Line("seed 5");
+    Line("wait 5000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Tap(menu[1404], 1500);
+    Tap(fame[1303], 800);
+    Line("tap 38 309");  // YES: the hall of fame is erased
+    Line("wait 800");
+    Tap(fame[1304], 1500);
+    Line("shot kept.png");
+    Tap(stats[1904], 800);
+    Line("tap 88 309");  // CANCEL
+    Line("wait 800");
+    Line("shot still.png");
+    Tap(stats[1904], 800);
+    Line("tap 38 309");  // YES
+    Line("wait 800");
+    Line("shot erased.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"stats", std::string(bytes.begin(), bytes.end())});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceLines("alert").size(), 3u);
+    Picture kept, still, erased;
+    ASSERT_TRUE(kept.Load(run.PicturePath("kept.png")));
+    ASSERT_TRUE(still.Load(run.PicturePath("still.png")));
+    ASSERT_TRUE(erased.Load(run.PicturePath("erased.png")));
+    const Box& card = stats[1901];
+    EXPECT_TRUE(kept.SameArea(still, card.x, card.y, card.w, card.h));
+    EXPECT_FALSE(kept.SameArea(erased, card.x, card.y, card.w, card.h));
+    std::string after = ReadFileBytes(run.userDir + "/stats");
+    persist::StatisticsRecord left;
+    persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(after.data()), after.size(), left);
+    EXPECT_EQ(after.size(), persist::StatisticsHeaderSize);
+    EXPECT_EQ(left.count, 0);
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {

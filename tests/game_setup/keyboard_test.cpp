@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/script.h"
+#include "runtime/event.h"
 #include "runtime/shell.h"
 #include "screen/draw.h"
 #include "screen/image.h"
@@ -71,43 +72,6 @@ TEST(KeyAt, EveryPointLiesInAtMostOneKey) {
             }
         }
     }
-}
-
-// Types a sequence: a letter key by its index in the table, or a control code.
-std::string Type(const std::vector<int>& presses) {
-    ResetKeyboard(KeyboardX, KeyboardY);
-    std::string typed;
-    for (int press : presses) {
-        uint8_t code = press < 0 ? uint8_t(-press) : KeyTable[press].codes[KeyboardStateIndex()];
-        if (code >= 6 && code != KeyEnter) typed.push_back(char(code));
-        PressModifier(code);
-    }
-    return typed;
-}
-
-TEST(KeyboardStates, ShiftCapsLockAndAlphabet) {
-    constexpr int Shift = -KeyShift, Caps = -KeyCapsLock, Alpha = -KeyAlphabet;
-    constexpr int A = 28, B = 45, Q = 15, One = 1;
-    struct Case {
-        const char* what;
-        std::vector<int> presses;
-        std::string typed;
-    };
-    const Case cases[] = {
-        {"plain", {A, B}, "ab"},
-        {"shift takes one letter", {Shift, A, B}, "Ab"},
-        {"second shift cancels", {Shift, Shift, A}, "a"},
-        {"caps lock lasts", {Caps, A, B, Caps, A}, "ABa"},
-        {"shift under caps lock", {Caps, Shift, A, B}, "aB"},
-        {"shifted digit", {Shift, One, One}, "!1"},
-        {"alternate", {Alpha, Q}, "\xE0"},
-        {"alternate shifted", {Alpha, Shift, Q, Q}, "\xC0\xE0"},
-        {"alternate and back", {Alpha, Q, Alpha, Q}, "\xE0q"},
-        {"Enter types nothing", {-KeyEnter, A}, "a"},
-        {"space and backspace", {53, 13}, " \b"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Type(c.presses), c.typed) << c.what;
-    EXPECT_EQ(Keyboard.latch, 0);
 }
 
 // Tracking runs on the scripted stylus and the virtual clock, drawing onto a screen
@@ -213,6 +177,57 @@ TEST_F(KeyTracking, PressedLookWhileThePenStaysOnTheKey) {
     EXPECT_EQ(ShotPixel(pressed, cx, cy), PictureRgb(cx, ky + 86));  // the pressed picture
     EXPECT_EQ(ShotPixel(off, cx, cy), PictureRgb(cx, ky));           // normal again
     EXPECT_NE(PictureRgb(cx, ky + 86), PictureRgb(cx, ky));
+}
+
+// Types a sequence of keys (by their index in the table) as the pen does: a tap on each
+// key's centre through KeyboardPenDown; what reaches the text box is the key presses it
+// queued.
+std::string TapKeys(const std::vector<int>& keys) {
+    ResetKeyboard(KeyboardX, KeyboardY);
+    std::string typed;
+    for (int key : keys) {
+        int cx = (KeyTable[key].left + KeyTable[key].right) / 2;
+        int cy = Top + (KeyTable[key].top + KeyTable[key].bottom) / 2;
+        if (key == 39) cy = Top + KeyTable[key].top + 3;  // Enter: its upper part
+        char script[64];
+        std::snprintf(script, sizeof script, "down %d %d\nwait 40\nup\n", cx, cy);
+        platform::StartScriptFromText(script);
+        runtime::Event event{};
+        event.kind = runtime::EvPenDown;
+        event.x = int16_t(cx);
+        event.y = int16_t(cy);
+        KeyboardPenDown(event);
+        platform::StopScript();
+        SDL_Event raw;
+        while (SDL_PollEvent(&raw) == 1)
+            if (raw.type == SDL_KEYDOWN) typed.push_back(char(raw.key.keysym.unicode));
+    }
+    return typed;
+}
+
+TEST_F(KeyTracking, ShiftCapsLockAndAlphabet) {
+    constexpr int Shift = 40, Caps = 27, Alpha = 54, Enter = 39;
+    constexpr int A = 28, B = 45, Q = 15, One = 1, Space = 53, Backspace = 13;
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"plain", {A, B}, "ab"},
+        {"shift takes one letter", {Shift, A, B}, "Ab"},
+        {"second shift cancels", {Shift, Shift, A}, "a"},
+        {"caps lock lasts", {Caps, A, B, Caps, A}, "ABa"},
+        {"shift under caps lock", {Caps, Shift, A, B}, "aB"},
+        {"shifted digit", {Shift, One, One}, "!1"},
+        {"alternate", {Alpha, Q}, "\xE0"},
+        {"alternate shifted", {Alpha, Shift, Q, Q}, "\xC0\xE0"},
+        {"alternate and back", {Alpha, Q, Alpha, Q}, "\xE0q"},
+        {"Enter types nothing", {Enter, A}, "a"},
+        {"space and backspace", {Space, Backspace}, " \b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TapKeys(c.keys), c.typed) << c.what;
+    EXPECT_EQ(Keyboard.latch, 0);
 }
 
 TEST_F(KeyTracking, TypedKeyIsQueuedForTheTextBox) {

@@ -80,8 +80,9 @@ constexpr Box NewGame{45, 88, 150, 30}, Options{45, 124, 150, 30}, Hall{45, 160,
 constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 122, 18},
     Toggle1{176, 88, 48, 24}, Name2{48, 120, 122, 18}, Toggle2{176, 117, 48, 24},
     SetupBack{16, 204, 100, 26}, Start{124, 204, 100, 26};
-constexpr Box HallBack{20, 278, 96, 28}, Erase{124, 278, 96, 28};
-constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28};
+constexpr Box HallBack{12, 278, 68, 28}, Erase{86, 278, 68, 28}, HallStats{160, 278, 68, 28};
+constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28}, Speed{87, 147, 64, 14},
+    Volume{87, 193, 64, 14};
 constexpr Box HelpBack{45, 270, 150, 30}, Rules{45, 190, 150, 30}, HowTo{45, 228, 150, 30};
 // The help button "?" in the top right corner (the ring's top is cut by the screen's edge);
 // it comes last in the ring's order.
@@ -105,11 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"hall of fame",
                   "key down\nkey down\nkey down\nkey return\nwait 1500\n",
                   {"tab", "tab", "tab", "left"},
-                  {HallBack, Erase, HelpButton, Erase}},
+                  {HallBack, Erase, HallStats, Erase}},
         OrderCase{"options",
                   "key down\nkey down\nkey return\nwait 1500\n",
-                  {"right", "right", "left"},
-                  {Ok, Cancel, Ok}},
+                  {"down", "down", "down", "down", "up", "shift+tab"},
+                  {Speed, Volume, Ok, Cancel, Ok, Volume}},
         OrderCase{"help menu",
                   "key up\nkey up\nkey up\nkey up\nkey return\nwait 1500\n",
                   {"down", "down", "down", "down"},
@@ -121,7 +122,7 @@ TEST(FormKeys, ReturnAndSpacePressTheButtonWithTheRing) {
     ProgramRun run;
     run.script = std::string(ToMenu) +
                  "key down\nkey down\nwait 200\nkey space\nwait 1500\n"  // Options
-                 "key tab\nkey return\nwait 1500\n"                      // OK: back to the menu
+                 "key tab\nkey tab\nkey tab\nkey return\nwait 1500\n"  // OK: back to the menu
                  "key down\nkey down\nkey down\nkey down\nkey down\nkey return\nwait 1500\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.TraceEvents("select"),
@@ -199,6 +200,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "form 9000 enter",
                    "form 9000 exit"}),
     CaseName<EscapeCase>);
+
+// On the options Left and Right move the slider that has the ring; OK keeps what they set.
+TEST(FormKeys, OptionsSlidersByKeys) {
+    ProgramRun run;
+    run.script = std::string(ToMenu) + "key down\nkey down\nkey return\nwait 1500\n" +
+                 "key down\nkey right\nkey right\n"  // game speed two steps up
+                 "key down\nkey left\n"               // volume one down
+                 "key return\nkey space\n"            // nothing to press on a slider
+                 "key down\nwait 300\nshot ok.png\nkey return\nwait 1500\n";
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceEvents("select"), (std::vector<std::string>{"select 1403", "select 1513"}));
+    EXPECT_EQ(ring_test::FindRing(run.PicturePath("ok.png")), Ok);
+    persist::Preferences prefs;
+    const std::string bytes = run.File("prefs");
+    persist::DecodePreferences(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), prefs);
+    // Speed 2 stands at slider step 1; step 3 is speed 4.
+    EXPECT_EQ(prefs.GameSpeed, 4);
+    EXPECT_EQ(prefs.VolumeLevel, persist::DefaultVolumeLevel - 1);
+}
 
 // The alert's ring starts on nothing: Return answers its default, the arrows move the ring.
 TEST(FormKeys, AlertAnswersByKeys) {

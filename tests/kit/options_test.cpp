@@ -49,9 +49,33 @@ protected:
     void Run(runtime::Event e) { EXPECT_FALSE(screens::OptionsHandler(e)); }
 };
 
-TEST_F(Options, SpeedStepsMapPositionsToSpeeds) {
-    const uint8_t expected[8] = {2, 2, 3, 4, 5, 6, 7, 8};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(screens::SpeedSteps[i], expected[i]) << i;
+// Each position of the speed slider, confirmed with OK, stores its speed and sets the
+// dice's frame delay from it; reopened, the slider shows the position of that speed.
+TEST_F(Options, EachSpeedPositionStoresItsSpeed) {
+    kit::CreateRootWidget();
+    struct Step {
+        int position;
+        uint8_t speed;
+        uint32_t delay;  // two frames of 1000 / 30 ms, divided by the speed
+        int reopened;    // the slider's position when the form opens again
+    };
+    const Step steps[] = {{0, 2, 33, 1}, {1, 2, 33, 1}, {2, 3, 22, 2}, {3, 4, 16, 3},
+                          {4, 5, 13, 4}, {5, 6, 11, 5}, {6, 7, 9, 6},  {7, 8, 8, 7}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.position);
+        persist::Prefs.GameSpeed = 5;
+        Run(Kind(runtime::EvFormEnter));
+        ASSERT_NE(screens::SpeedSlider(), nullptr);
+        screens::SpeedSlider()->SetValue(step.position);
+        Run(Select(1513));
+        EXPECT_EQ(DrainGoto(), 1400);
+        EXPECT_EQ(persist::Prefs.GameSpeed, step.speed);
+        EXPECT_EQ(game::GetFrameDelay(), step.delay);
+        Run(Kind(runtime::EvFormExit));
+        Run(Kind(runtime::EvFormEnter));
+        EXPECT_EQ(screens::SpeedSlider()->GetValue(), step.reopened);
+        Run(Kind(runtime::EvFormExit));
+    }
 }
 
 TEST_F(Options, VisitsOkAndCancel) {

@@ -28,8 +28,7 @@ std::string LengthPrefixed(const std::string& text, uint32_t length) {
 
 std::string TempPath(const char* name) {
     // The process id keeps test runs of other build folders, at the same time, apart.
-    return std::string(::testing::TempDir()) + "/kit_tips_" + std::to_string(getpid()) + "_" +
-           name;
+    return std::string(::testing::TempDir()) + "/kit_tips_" + std::to_string(getpid()) + "_" + name;
 }
 
 void WriteGzip(const std::string& path, const std::string& bytes) {
@@ -50,8 +49,8 @@ TEST(TipsFile, HelpIdsChooseTheirFile) {
     const struct {
         uint16_t helpId;
         int file;
-    } cases[] = {{1000, 25}, {1001, 24}, {1200, 26}, {1300, 22}, {1400, 21}, {1500, 71},
-                 {1600, 23}, {1700, 21}, {0, 21},    {65535, 21}};
+    } cases[] = {{1000, 25}, {1001, 24}, {1200, 26}, {1300, 22}, {1400, 21},
+                 {1500, 71}, {1600, 23}, {1700, 21}, {0, 21},    {65535, 21}};
     for (const auto& c : cases) EXPECT_EQ(screens::TipsFileNumber(c.helpId), c.file) << c.helpId;
 }
 
@@ -141,20 +140,36 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
     kit::ScrollBar* bar = screens::TipsScrollBar();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->Lowest(), 0);
-    EXPECT_EQ(bar->Highest(), 40);
     int height = view->GetDocumentHeight(view->Width());
     ASSERT_GT(height, 3 * view->Height());
-    unsigned step = static_cast<unsigned>(height - view->Height() + 20) / 40u;
-    for (int value : {1, 20, 40, 7}) {
-        bar->SetValue(value);
-        EXPECT_EQ(view->GetOffset(), static_cast<double>(step * value)) << value;
+    // One position of the bar for each line the text can move: a step is a line.
+    const kit::RichText::Layout& layout = view->LayOut(view->Width());
+    int line = 0;
+    for (const auto& piece : layout.pieces) {
+        if (piece.y > layout.pieces.front().y) {
+            line = piece.y - layout.pieces.front().y;
+            break;
+        }
     }
-    // the last position leaves the end at most 20 pixels (and one step) above the bottom
-    bar->SetValue(40);
-    double shownEnd = view->GetOffset() + view->Height();
-    EXPECT_LE(shownEnd, height + 20);
-    EXPECT_GT(shownEnd, height + 20 - 40);
+    ASSERT_GT(line, 5);
+    const int extent = height - view->Height() + 20;
+    const int last = (extent + line - 1) / line;
+    EXPECT_EQ(bar->Lowest(), 0);
+    EXPECT_EQ(bar->Highest(), last);
+    const auto offsetAt = [&](int value) { return static_cast<double>(extent * value / last); };
+    for (int value : {1, 20, last, 7}) {
+        bar->SetValue(value);
+        EXPECT_EQ(view->GetOffset(), offsetAt(value)) << value;
+        if (value > 0) {
+            bar->SetValue(value - 1);
+            const double step = offsetAt(value) - view->GetOffset();
+            EXPECT_LE(step, line) << value;
+            EXPECT_GE(step, line - 1) << value;
+        }
+    }
+    // the last position shows the end 20 pixels above the bottom
+    bar->SetValue(last);
+    EXPECT_EQ(view->GetOffset() + view->Height(), height + 20);
 
     // keys: up and down one step, held at both ends
     const uint16_t up = 273;
@@ -163,14 +178,14 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
         int start;
         uint16_t key;
         int expected;
-    } keys[] = {{0, up, 0}, {40, down, 40}, {10, up, 9}, {10, down, 11}, {10, 'x', 10}};
+    } keys[] = {{0, up, 0}, {last, down, last}, {10, up, 9}, {10, down, 11}, {10, 'x', 10}};
     for (const auto& k : keys) {
         bar->SetValue(k.start);
         runtime::Event e = KeyEvent(k.key);
         // The scrolling keys are the tips' own; the others go on to the focus ring.
         EXPECT_EQ(screens::TipsHandler(e), k.key != 'x');
         EXPECT_EQ(bar->GetValue(), k.expected) << k.start << " key " << k.key;
-        EXPECT_EQ(view->GetOffset(), static_cast<double>(step * k.expected));
+        EXPECT_EQ(view->GetOffset(), offsetAt(k.expected));
     }
 
     // the mouse wheel over the text turns the scroll bar

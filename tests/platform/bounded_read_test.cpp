@@ -88,4 +88,21 @@ TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
     }
 }
 
+// The saved files too: a FIFO in the place of "prefsUns" is said and read as missing.
+TEST_F(BoundedRead, ASavedFileThatIsNoFileIsTakenAsMissing) {
+    ProgramRun run;
+    run.script = "seed 1\nwait 1000\n";
+    run.timeoutSeconds = 60;
+    run.Prepare();
+    mkdir(run.userDir.c_str(), 0700);
+    ASSERT_EQ(mkfifo((run.userDir + "/prefsUns").c_str(), 0600), 0);
+    ASSERT_TRUE(run.Start());
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("the saved file " + run.userDir +
+                                   "/prefsUns is not a regular file; not read"),
+              std::string::npos)
+        << run.errorOutput;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include "screen/image.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <png.h>
 
 #include <cstdlib>
@@ -177,6 +179,10 @@ TEST_F(ImageTest, MissingAndTruncatedFilesFailQuietlyOnce) {
     }
 }
 
+// A damaged image is refused with its one message on stderr (no line end of its own, as
+// the shell's other lines follow it), or (damage the decoder
+// cannot see, or pixel data cut short) it comes out at its full size; never anything
+// read outside the file (the sanitizer build sees to that).
 TEST_F(ImageTest, DamagedFilesNeverReadOutsideTheirData) {
     // Damage at every kind of place: signature, header sizes, palette, pixel data on
     // both sides of the scramble length, the end chunk.
@@ -186,19 +192,40 @@ TEST_F(ImageTest, DamagedFilesNeverReadOutsideTheirData) {
     const std::vector<uint8_t> rgbPng = screen_test::EncodeRgbPng(50, 50, [&](int, int) {
         return Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
     });
+    const std::string path = Path("damaged");
+    int refused = 0, loaded = 0;
     for (const std::vector<uint8_t>* png : {&palettePng, &rgbPng}) {
+        const int side = png == &palettePng ? 30 : 50;
         for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE(round);
             std::vector<uint8_t> damaged = *png;
             const size_t at = round < 30 ? size_t(round) : size_t(random()) % damaged.size();
             damaged[at] ^= uint8_t(1 + random() % 255);
             if (round % 3 == 0) damaged[size_t(random()) % damaged.size()] = 0xFF;
-            screen_test::WriteScrambled(Path("damaged"), damaged);
+            screen_test::WriteScrambled(path, damaged);
             testing::internal::CaptureStderr();
-            SDL_Surface* image = screen::LoadImage(Path("damaged").c_str());
-            testing::internal::GetCapturedStderr();
-            if (image) SDL_FreeSurface(image);
+            SDL_Surface* image = screen::LoadImage(path.c_str());
+            std::string said = testing::internal::GetCapturedStderr();
+            if (image == nullptr) {
+                ++refused;
+                EXPECT_EQ(said.rfind("Couldn't load " + path + ": ", 0), 0u) << said;
+                EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+                EXPECT_GT(said.size(), ("Couldn't load " + path + ": ").size()) << "no reason given";
+            } else {
+                ++loaded;
+                EXPECT_EQ(image->w, side);
+                EXPECT_EQ(image->h, side);
+                EXPECT_EQ(said, "");
+                SDL_FreeSurface(image);
+            }
         }
+        screen_test::WriteScrambled(path, *png);
+        SDL_Surface* intact = screen::LoadImage(path.c_str());
+        ASSERT_NE(intact, nullptr);
+        EXPECT_EQ(intact->w, side);
+        SDL_FreeSurface(intact);
     }
+    EXPECT_GT(refused, 30);  // the header and signature rounds at least
 }
 
 TEST_F(ImageTest, FrameTablesHoldOnlyTheRecordsPresent) {

@@ -156,8 +156,8 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
     ProgramRun run;
     run.userFiles = {{"prefsUns", FullHallOfFame()}};
     std::string s = std::string(ToMenu) + "tap 120 175\nwait 800\nshot full.png\n";
-    s += "tap 172 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
-    s += "tap 172 292\nwait 800\ntap 38 309\nwait 500\nshot erased.png\n";  // Erase, YES
+    s += "tap 120 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
+    s += "tap 120 292\nwait 800\ntap 38 309\nwait 500\nshot erased.png\n";  // Erase, YES
     s += "tap 68 292\nwait 800\ntap 120 283\n";
     s += End;
     run.script = s;
@@ -184,7 +184,7 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
 TEST(HallOfFameRun, ClosingTheWindowDuringTheQuestionErasesNothing) {
     ProgramRun run;
     run.userFiles = {{"prefsUns", FullHallOfFame()}};
-    run.script = std::string(ToMenu) + "tap 120 175\nwait 800\ntap 172 292\nwait 800\nquit\n";
+    run.script = std::string(ToMenu) + "tap 120 175\nwait 800\ntap 120 292\nwait 800\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.TraceLines("alert").size(), 1u);

@@ -82,6 +82,78 @@ TEST(HelpButtonRun, EveryScreenOpensItsOwnTipsAndComesBackUnchanged) {
     }
 }
 
+// Rows [top, top + h) of the text view (x 10..209) in b equal those of a moved up by shift.
+bool MovedUpBy(const Picture& a, const Picture& b, int shift) {
+    const int top = 30, h = 260 - shift;
+    for (int y = top; y < top + h; ++y)
+        for (int x = 10; x < 210; ++x)
+            if (b.At(x, y) != a.At(x, y + shift)) return false;
+    return true;
+}
+
+// How far the text moved up from a to b, 0 when it did not or not by a whole shift.
+int TextMoved(const Picture& a, const Picture& b) {
+    for (int shift = 1; shift < 200; ++shift)
+        if (MovedUpBy(a, b, shift)) return shift;
+    return 0;
+}
+
+bool SameIn(const Picture& a, const Picture& b, int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+}
+
+TEST(TipsArrowsRun, DrawnAtRestAndEachPressMovesTheTextALine) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    // How to play, from the help menu: a text longer than the view.
+    run.script =
+        "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 246\nwait 1500\n"
+        "tap 120 241\nwait 800\nshot open.png\n"
+        "tap 222 306\nwait 300\nshot down1.png\n"
+        "tap 222 306\nwait 300\nshot down2.png\n"
+        "tap 197 306\nwait 300\nshot up1.png\n"
+        "down 222 306\nwait 1000\nup\nwait 300\nshot held.png\nquit\n";
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    Picture open, down1, down2, up1, held;
+    ASSERT_TRUE(ReadPicture(run.PicturePath("open.png"), open));
+    ASSERT_TRUE(ReadPicture(run.PicturePath("down1.png"), down1));
+    ASSERT_TRUE(ReadPicture(run.PicturePath("down2.png"), down2));
+    ASSERT_TRUE(ReadPicture(run.PicturePath("up1.png"), up1));
+    ASSERT_TRUE(ReadPicture(run.PicturePath("held.png"), held));
+
+    // Both arrows stand at rest when the viewer opens and after every press: two
+    // different pictures with dark ink in them, the same in every shot.
+    const int upX = 186, downX = 211, y = 295, size = 22;
+    int ink = 0;
+    for (int j = y; j < y + size; ++j)
+        for (int i = upX; i < downX + size; ++i)
+            if ((open.At(i, j) >> 16 & 0xff) < 80) ++ink;
+    EXPECT_GT(ink, 20) << "the arrows' marks";
+    for (const Picture* p : {&down1, &down2, &up1, &held}) {
+        EXPECT_TRUE(SameIn(open, *p, upX, y, size, size));
+        EXPECT_TRUE(SameIn(open, *p, downX, y, size, size));
+    }
+    bool same = true;
+    for (int j = 0; j < size && same; ++j)
+        for (int i = 0; i < size && same; ++i)
+            same = open.At(upX + i, y + j) == open.At(downX + i, y + j);
+    EXPECT_FALSE(same) << "up and down differ";
+
+    // A press moves the text one line (a line of the body text is 10 to 20 pixels; the
+    // steps share out the text's height in whole pixels, so one may be a pixel shorter).
+    const int line = TextMoved(open, down1);
+    EXPECT_GE(line, 10);
+    EXPECT_LE(line, 20);
+    EXPECT_NEAR(TextMoved(down1, down2), line, 1);
+    EXPECT_EQ(TextMoved(up1, down2), TextMoved(down1, down2)) << "up goes back a line";
+    // Held for a second it goes on, a line a repeat.
+    EXPECT_GT(TextMoved(up1, held), 5 * line);
+}
+
 TEST(StartScreenRun, AKeyStartsAsATapDoes) {
     for (const char* press : {"key space\n", "key return\n", "key a\n", "tap 60 300\n"}) {
         SCOPED_TRACE(press);

@@ -595,8 +595,8 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
     const int y = 100 - area.y;
     const Colour head = Rgb(110, 62, 30);
     DrawLabel(cr, "Name", Rect{43 - area.x, y, 50, 12}, head, Align::Left);
-    DrawLabel(cr, "Score", Rect{106 - area.x, y, 28, 12}, head, Align::Left);
-    DrawLabel(cr, "Date", Rect{140 - area.x, y, 50, 12}, head, Align::Left);
+    DrawLabel(cr, "Score", Rect{108 - area.x, y, 28, 12}, head, Align::Left);
+    DrawLabel(cr, "Date", Rect{142 - area.x, y, 50, 12}, head, Align::Left);
     // Faint rules between the rows, at the same place under every row.
     SetColour(cr, Rgb(201, 156, 38, 0.35));
     for (int r = 0; r <= 6; ++r) {
@@ -612,6 +612,48 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
                   Rect{0, RowTop + RowStep * r - area.y, RowMark.x - area.x - 2, 20},
                   Rgb(150, 120, 70), Align::Right);
     }
+}
+
+// Rest and pressed faces of the buttons first..last of a form, as index bitmaps from
+// firstBitmap on, two a button.
+bool WriteButtonFaces(const Context& ctx, cairo_surface_t* background, int formId, int first,
+                      int last, int firstBitmap) {
+    bool ok = true;
+    for (int id = first; id <= last && ok; ++id) {
+        const ObjectLayout* button = Layout(ctx, formId).Find(id);
+        if (!button) return false;
+        for (int pressed = 0; pressed < 2 && ok; ++pressed) {
+            cairo_surface_t* face = ButtonOver(background, button->rect, button->label, pressed);
+            ok = WriteIndexBitmap(ctx, firstBitmap + 2 * (id - first) + pressed, face);
+            cairo_surface_destroy(face);
+        }
+    }
+    return ok;
+}
+
+// The statistics card: its title and rule; the list and the pages are text the game
+// writes on it, and the face bars it fills.
+void PaintStatisticsCard(cairo_t* cr, Rect area) {
+    PaintCard(cr, 0, 0, area.w, area.h);
+    SetFont(cr, true, 15);
+    DrawLabel(cr, "Statistics", Rect{0, 10, area.w, 20}, palette::Wood, Align::Centre);
+    cairo_set_line_width(cr, 1);
+    SetColour(cr, Rgb(201, 156, 38, 0.8));
+    cairo_move_to(cr, 18, 36.5);
+    cairo_line_to(cr, area.w - 18, 36.5);
+    cairo_stroke(cr);
+}
+
+bool BuildStatistics(const Context& ctx) {
+    cairo_surface_t* background = CommonBackground();
+    const Rect area = ObjectRect(ctx, 1900, 1901);
+    cairo_surface_t* card =
+        PaintOver(background, area, [&](cairo_t* cr) { PaintStatisticsCard(cr, area); });
+    bool ok = WriteIndexBitmap(ctx, 2090, card);
+    ok = ok && WriteButtonFaces(ctx, background, 1900, 1902, 1904, 2091);
+    cairo_surface_destroy(card);
+    cairo_surface_destroy(background);
+    return ok;
 }
 
 bool BuildHallOfFame(const Context& ctx) {
@@ -637,7 +679,7 @@ bool BuildHallOfFame(const Context& ctx) {
     });
     ok = ok && WriteIndexBitmap(ctx, 2049, mark);
 
-    // The computer mark sits at (97, y + 1) on a row, over the plain card or the yellow
+    // The computer mark sits at (100, y + 1) on a row, over the plain card or the yellow
     // row mark, and on the players card of the game table: a crisp chip drawn on
     // nothing, so that what lies under it shows round it.
     cairo_surface_t* chip = NewSurface(10, 10);
@@ -662,14 +704,7 @@ bool BuildHallOfFame(const Context& ctx) {
     }
     ok = ok && WriteIndexBitmap(ctx, 2020, chip);
 
-    for (int i = 0; i < 2 && ok; ++i) {
-        const ObjectLayout* button = Layout(ctx, 1300).Find(1302 + i);
-        for (int pressed = 0; pressed < 2 && ok; ++pressed) {
-            cairo_surface_t* face = ButtonOver(background, button->rect, button->label, pressed);
-            ok = WriteIndexBitmap(ctx, 2045 + 2 * i + pressed, face);
-            cairo_surface_destroy(face);
-        }
-    }
+    ok = ok && WriteButtonFaces(ctx, background, 1300, 1302, 1304, 2084);
     cairo_surface_destroy(chip);
     cairo_surface_destroy(mark);
     cairo_surface_destroy(screen);
@@ -690,5 +725,6 @@ BUILDER_STEP("30-main-menu", BuildMainMenu);
 BUILDER_STEP("30-help-menu", BuildHelpMenu);
 BUILDER_STEP("30-options", BuildOptions);
 BUILDER_STEP("30-hall-of-fame", BuildHallOfFame);
+BUILDER_STEP("30-statistics", BuildStatistics);
 
 }  // namespace builder

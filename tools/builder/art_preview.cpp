@@ -151,9 +151,9 @@ bool BuildPreview(const Context& ctx) {
                     p.Text(cr, totals[r], 110, y);
                     p.Text(cr, "12.31.2026", 136, y);
                 }
-                for (int i = 0; i < 2; ++i) {
+                for (int i = 0; i < 3; ++i) {
                     Rect r = ObjectRect(ctx, 1300, 1302 + i);
-                    p.Bitmap(cr, 2045 + 2 * i, r.x, r.y);
+                    p.Bitmap(cr, 2084 + 2 * i, r.x, r.y);
                 }
                 break;
             }
