@@ -121,6 +121,7 @@ bool TakeWindowEvent(const SDL_Event& event) {
     // The release of a key taken here is taken too, whatever the modifiers or the window
     // are by then, so the game never sees half a key press.
     static SDLKey taken = SDLK_UNKNOWN;
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
     const SDLKey key = event.key.keysym.sym;
     if (event.type == SDL_KEYUP && key == taken && taken != SDLK_UNKNOWN) {
         taken = SDLK_UNKNOWN;
