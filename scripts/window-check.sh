@@ -2,7 +2,8 @@
 # Plays the built game on the real clock in a virtual X display with a window manager
 # (Xvfb and openbox): pictures of the window at its starting size, resized, maximised
 # and full screen, with a tap at each size that must land on the button under it (the
-# trace shows what was selected). Pictures go to OUT (default build/window-check).
+# trace shows what was selected); a second copy that brings the first to the front; and
+# the window gone as soon as it is closed. Pictures go to OUT (default build/window-check).
 # Usage: scripts/window-check.sh [DISPLAY-NUMBER] [OUT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,8 +53,11 @@ tap() {
   ox=$(((ww - 240 * s) / 2)) oy=$(((wh - 320 * s) / 2))
   xdotool mousemove $((x + ox + s * $1)) $((y + oy + s * $2))
   sleep 0.3
-  xdotool click 1
-  echo "window-check: ${ww}x${wh} at scale $s, tapped $1,$2" >&2
+  # As a hand clicks: the button held a tenth of a second.
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  echo "window-check: ${ww}x${wh}+$x+$y at scale $s, tapped $1,$2" >&2
 }
 # Waits until the window has kept one size for a second (the window manager and the
 # game take their time over a change), then takes the picture of the whole display.
@@ -119,6 +123,20 @@ xdotool key Escape
 picture after-escape
 grep -q FullScreen=0 "$scratch/home/.config/quillomar/registry.ini" ||
   { echo "window-check: the store does not remember the window" >&2; exit 1; }
+
+# A second copy: it ends at once, says so, and the first copy's window, minimised
+# meanwhile, is back in front.
+first=$(window)
+xdotool windowminimize "$first"
+sleep 1
+HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" SDL_AUDIODRIVER=dummy \
+  ./build/quillomar 2>"$scratch/second.txt" || { echo "window-check: the second copy failed" >&2; exit 1; }
+grep -qx "quillomar: already running; its window is brought to the front" "$scratch/second.txt" ||
+  { echo "window-check: the second copy said: $(cat "$scratch/second.txt")" >&2; exit 1; }
+sleep 1
+[ "$(xdotool getactivewindow)" = "$first" ] ||
+  { echo "window-check: the first copy's window is not in front" >&2; exit 1; }
+picture raised
 
 # Closing the window: it is gone at once, while the program still waits for the sound.
 wmctrl -i -c "$(window)"

@@ -158,6 +158,8 @@ void PrepareDisplayEnvironment() {
     SetDefault("SDL_RENDER_DRIVER", "software");
     SetDefault("SDL_FRAMEBUFFER_ACCELERATION", "0");
     SetDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+    // Full screen stays full screen when the focus goes elsewhere for a moment.
+    SetDefault("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
 }
 
 SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {

@@ -1,9 +1,16 @@
 #include "platform/window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <string>
+
+#include "platform/device_root.h"
 #include "platform/display.h"
 #include "platform/registry.h"
+#include "platform/user_dir.h"
 
 namespace platform {
 namespace {
@@ -78,6 +85,13 @@ void KeepScalingWhole(void* window) {
     }
 }
 
+// The file that holds the running copy's window id.
+constexpr const char* WindowFileName = "window";
+FILE* OpenWindowFile(const char* mode) {
+    if (!DeviceRootDir().empty()) return OpenDeviceRootFile(WindowFileName, mode);
+    return std::fopen(UserDataPath(WindowFileName).c_str(), mode);
+}
+
 void Redraw() {
     if (SDL_Surface* screen = DisplaySurface()) SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
@@ -106,7 +120,10 @@ bool IsFullScreen() {
 void SetFullScreen(bool on) {
     void* window = Window();
     if (!window) return;
-    if (Sdl2Calls().SetWindowFullscreen(window, on ? FullScreenDesktop : 0) != 0) return;
+    // Through the 1.2 call, so that sdl12-compat maps the pointer for the new state too.
+    if (on != IsFullScreen() && SDL_WM_ToggleFullScreen(DisplaySurface()) != 1) return;
+    window = Window();
+    if (!window) return;
     KeepScalingWhole(window);
     Redraw();
     RegistryWriteString(GameRegistryKey, "FullScreen", on ? "1" : "0");
@@ -139,6 +156,62 @@ bool TakeWindowEvent(const SDL_Event& event) {
 
 void HideWindow() {
     if (void* window = Window()) Sdl2Calls().HideWindow(window);
+}
+
+void PublishWindow() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+    if (FILE* file = OpenWindowFile("w")) {
+        std::fprintf(file, "%lu\n", static_cast<unsigned long>(info.info.x11.window));
+        std::fclose(file);
+    }
+}
+
+void ForgetWindow() {
+    if (!DeviceRootDir().empty()) {
+        DeleteDeviceRootFile(WindowFileName);
+    } else {
+        std::remove(UserDataPath(WindowFileName).c_str());
+    }
+}
+
+bool RaiseRunningWindow() {
+    unsigned long id = 0;
+    FILE* file = OpenWindowFile("r");
+    if (!file) return false;
+    bool read = std::fscanf(file, "%lu", &id) == 1 && id != 0;
+    std::fclose(file);
+    if (!read) return false;
+    // Xlib from the X client library already on any X desktop; nothing of it is linked.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    Display* (*OpenDisplay)(const char*) = nullptr;
+    Atom (*InternAtom)(Display*, const char*, Bool) = nullptr;
+    Status (*SendEvent)(Display*, ::Window, Bool, long, XEvent*) = nullptr;
+    int (*Flush)(Display*) = nullptr;
+    int (*CloseDisplay)(Display*) = nullptr;
+    bool sent = false;
+    if (Find(x11, "XOpenDisplay", OpenDisplay) && Find(x11, "XInternAtom", InternAtom) &&
+        Find(x11, "XSendEvent", SendEvent) && Find(x11, "XFlush", Flush) &&
+        Find(x11, "XCloseDisplay", CloseDisplay)) {
+        if (Display* display = OpenDisplay(nullptr)) {
+            // The window manager's own way to activate a window: the EWMH request, made
+            // as the user's pager would, since the user asked for the game again.
+            XEvent event = {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = id;
+            event.xclient.message_type = InternAtom(display, "_NET_ACTIVE_WINDOW", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = 2;
+            sent = SendEvent(display, DefaultRootWindow(display), False,
+                             SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+            Flush(display);
+            CloseDisplay(display);
+        }
+    }
+    dlclose(x11);
+    return sent;
 }
 
 }  // namespace platform

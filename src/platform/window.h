@@ -31,4 +31,13 @@ bool TakeWindowEvent(const SDL_Event& event);
 // Hides the window (the game ends: what remains is the wait for the exit sound).
 void HideWindow();
 
+// The running copy leaves its X window's id in the device root (else in the player's
+// folder), so that a second copy can bring it to the front; Forget removes it at the end.
+void PublishWindow();
+void ForgetWindow();
+
+// In a second copy: asks the window manager to bring the running copy's window to the
+// front. False when there is no such window to ask about (no X display, say).
+bool RaiseRunningWindow();
+
 }  // namespace platform

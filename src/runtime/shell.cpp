@@ -95,6 +95,12 @@ bool sdlStarted = false;
 void RunSecondInstance() {
     if (!ReadDataDir()) Exit(0);
     WriteSignalFile();
+    // One copy plays; this one only points the player at it.
+    if (platform::RaiseRunningWindow()) {
+        std::fprintf(stderr, "quillomar: already running; its window is brought to the front\n");
+    } else {
+        std::fprintf(stderr, "quillomar: already running\n");
+    }
     Exit(0);
 }
 
@@ -187,6 +193,7 @@ void PreparePlayerFolder() {
 bool Shutdown() {
     // The window goes at once; the wait that lets the exit sound end needs none.
     platform::HideWindow();
+    platform::ForgetWindow();
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
@@ -386,6 +393,7 @@ int RunApplication(const Application& application) {
         std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(2);
     }
+    platform::PublishWindow();
     // The SDL window is always ours; its handle for the driver is our process id.
     shell.windowFound = true;
     shell.windowHandle = static_cast<uint32_t>(getpid());
