@@ -9,6 +9,7 @@ packages=(
   libpng-dev zlib1g-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox
+  xdotool openbox
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream man-db lintian dpkg-dev
   openbox xdotool wmctrl imagemagick

@@ -143,30 +143,26 @@ KeyHit KeyAt(int x, int y) {
 
 bool TrackKey(const KeyRectangle* rects, int rectCount, SDL_Surface* image,
               const KeyboardPicture& picture) {
-    // The first reading is compared with a point off the key, so the pressed look
-    // begins with the second reading.
-    bool wasInside = false;
+    // Pressed while the pen is on the key, typed when it rises on it. The first reading
+    // counts, so a tap shorter than one reading still types.
     bool pressed = false;
-    bool lastTwoInside = false;
+    int16_t x = 0, y = 0;
+    bool down = false;
     for (;;) {
-        int16_t x = 0, y = 0;
-        bool down = false;
         runtime::GetPenState(x, y, down);
         if (!down) break;
-        bool inside = InsideAny(rects, rectCount, x, y);
-        lastTwoInside = inside && wasInside;
-        if (lastTwoInside && !pressed) {
+        const bool inside = InsideAny(rects, rectCount, x, y);
+        if (inside && !pressed) {
             DrawKeyRects(rects, rectCount, image, picture.pressedX, picture.pressedY);
             pressed = true;
         } else if (!inside && pressed) {
             DrawKeyRects(rects, rectCount, image, picture.normalX, picture.normalY);
             pressed = false;
         }
-        wasInside = inside;
         runtime::Delay(TrackPause);
     }
     DrawKeyRects(rects, rectCount, image, picture.normalX, picture.normalY);
-    return lastTwoInside;
+    return InsideAny(rects, rectCount, x, y);
 }
 
 void DrawKeyboard() {

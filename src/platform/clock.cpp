@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/display.h"
+#include "platform/input.h"
 
 namespace platform {
 namespace {
@@ -15,6 +17,18 @@ namespace {
 std::atomic<bool> virtualClock{false};
 std::atomic<uint32_t> virtualNow{0};
 std::atomic<int> pendingQuits{0};
+// Set once the program is asked to stop; from then on waits pass at once (the clock is
+// moved on instead) until the orderly end begins and waits for real again.
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> orderlyEnd{false};
+// Time the real clock has been moved on by waits that passed at once.
+std::atomic<uint32_t> skippedMs{0};
+// Counts the waits, so that readers of the stylus can tell whether one has passed.
+uint32_t waitCount = 0;
+// A long wait on the real clock is slept in slices with the input taken in between, so
+// that the window's events never pile up beyond what the event queue holds and a
+// request to stop ends the wait.
+constexpr uint32_t WaitSliceMs = 5;
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
@@ -22,12 +36,18 @@ void (*waitObserver)(uint32_t) = nullptr;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
+    stopRequested.store(true, std::memory_order_relaxed);
+}
+
+bool WaitsPassAtOnce() {
+    return stopRequested.load(std::memory_order_relaxed) &&
+           !orderlyEnd.load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
 uint32_t Ticks() {
-    return virtualClock ? virtualNow.load() : SDL_GetTicks();
+    return virtualClock ? virtualNow.load() : SDL_GetTicks() + skippedMs.load();
 }
 
 void SetWaitObserver(void (*observer)(uint32_t ms)) {
@@ -35,14 +55,30 @@ void SetWaitObserver(void (*observer)(uint32_t ms)) {
 }
 
 void Delay(uint32_t ms) {
+    ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);
     if (virtualClock) {
         virtualNow += ms;
-        if (pacedVirtualClock) SDL_Delay(ms);
+        if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(ms);
         return;
     }
-    SDL_Delay(ms);
+    const uint32_t end = Ticks() + ms;
+    for (;;) {
+        const uint32_t now = Ticks();
+        const int32_t left = static_cast<int32_t>(end - now);
+        if (left <= 0) return;
+        if (WaitsPassAtOnce()) {
+            skippedMs += static_cast<uint32_t>(left);
+            return;
+        }
+        SDL_Delay(std::min<uint32_t>(static_cast<uint32_t>(left), WaitSliceMs));
+        if (static_cast<int32_t>(end - Ticks()) > 0) TakeWindowInput();
+    }
+}
+
+uint32_t WaitsSoFar() {
+    return waitCount;
 }
 
 void UseVirtualClock(bool on) {
@@ -62,6 +98,24 @@ void InstallQuitSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void RequestStop() {
+    stopRequested = true;
+}
+
+bool StopRequested() {
+    return stopRequested;
+}
+
+void BeginOrderlyEnd() {
+    orderlyEnd = true;
+}
+
+void ClearStopRequest() {
+    stopRequested = false;
+    orderlyEnd = false;
 }
 
 bool TakeQuitSignal() {

@@ -9,8 +9,14 @@ namespace platform {
 uint32_t Ticks();
 
 // Waits ms milliseconds. Pending display updates are presented first. On the
-// virtual clock time advances by ms at once and nothing sleeps.
+// virtual clock time advances by ms at once and nothing sleeps. Once the program is
+// asked to stop (and until its orderly end begins) every wait passes at once: the clock
+// moves on by ms instead, so animations and timed steps end at once in their final state.
 void Delay(uint32_t ms);
+
+// How many waits have begun so far: reads of the stylus with none between them see the
+// same pen.
+uint32_t WaitsSoFar();
 
 // Called at the start of every wait, after the display is brought up to date (null:
 // none). Lets a test see the screen as the player sees it during a wait.
@@ -20,9 +26,20 @@ void SetWaitObserver(void (*observer)(uint32_t ms));
 void UseVirtualClock(bool on);
 bool IsVirtualClock();
 
-// Makes SIGINT and SIGTERM arrive as one SDL_QUIT each, so that closing from a
-// terminal or logging out ends the game in order.
+// Makes SIGINT, SIGTERM and SIGHUP arrive as one SDL_QUIT each, so that closing from a
+// terminal or logging out ends the game in order; each also requests a stop.
 void InstallQuitSignals();
+
+// A request to stop (window closed, quit signal, end of a script, display gone): every
+// wait and tracking loop ends at once from here on.
+void RequestStop();
+bool StopRequested();
+
+// The orderly end has begun: its waits sleep again.
+void BeginOrderlyEnd();
+
+// Forgets a request to stop (tests that go on after one).
+void ClearStopRequest();
 
 // True once a quit signal has arrived and not yet been handed out as SDL_QUIT.
 bool TakeQuitSignal();

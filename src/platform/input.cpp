@@ -1,5 +1,6 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <bitset>
 
 #include "platform/clock.h"
@@ -10,52 +11,156 @@
 namespace platform {
 namespace {
 
-// The stylus as the events handed out describe it.
-int16_t stylusX = 0;
-int16_t stylusY = 0;
-bool stylusDown = false;
+// What the display library's event queue holds; more events than this are lost.
+constexpr int QueueSize = 128;
 
-// Pen events still queued that the tracking loops have already been shown: each read
-// of the stylus after a wait moves it on by one queued event, so a loop that tracks the
-// pen sees a quick tap's press before its release, however short the tap was. A press
-// or release handed out before any read showed it is shown first, as it is.
-int stepsAhead = 0;
+// The stylus as the tracking loops see it. A read after a wait moves it on through the
+// queued pen events: the moves are taken out of the queue (they are consumed, so they
+// never pile up), and it stops just after the first press or release it meets, which
+// stays queued for the event loop (the widgets want it). So a loop sees the latest
+// position, a release at its next read however many moves came first, and a tap shorter
+// than one event fetch still shows its press before its release. Handing out a press or
+// release puts the stylus back where that event left it, so the handler of a press sees
+// it pressed even when a read showed it (and what followed) earlier.
+struct Pen {
+    int16_t x = 0;
+    int16_t y = 0;
+    bool down = false;
+};
+Pen pen;
+// Left-button events at the front of the queue that reads have already shown.
+int shownButtons = 0;
+// A press or release handed out: the first read shows the pen as it left it.
 bool handedUnshown = false;
-// The stylus moves on at most once per tick of the clock: reads with no wait between
-// them (each control of a form asking whether the pen is on it) see the same pen.
-bool stepTaken = false;
-uint32_t stepTicks = 0;
-constexpr int MaxPeek = 128;
-constexpr Uint32 PenEvents = SDL_EVENTMASK(SDL_MOUSEBUTTONDOWN) | SDL_EVENTMASK(SDL_MOUSEBUTTONUP) |
-                             SDL_EVENTMASK(SDL_MOUSEMOTION);
+// Reads with no wait between them (each control of a form asking whether the pen is on
+// it) see the same pen.
+bool readTaken = false;
+uint32_t readWaits = 0;
+// After a request to stop, a pen held down leaves the screen, and after a wait rises:
+// every tracking loop then ends without choosing, and the program ends in order.
+bool liftedOff = false;
+uint32_t liftWaits = 0;
 
-void Apply(const SDL_Event& event, int16_t& x, int16_t& y, bool& down) {
+bool IsPenEvent(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_MOUSEMOTION:
+            return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            x = static_cast<int16_t>(event.button.x);
-            y = static_cast<int16_t>(event.button.y);
-            if (event.button.button == SDL_BUTTON_LEFT) down = event.type == SDL_MOUSEBUTTONDOWN;
-            break;
-        case SDL_MOUSEMOTION:
-            x = static_cast<int16_t>(event.motion.x);
-            y = static_cast<int16_t>(event.motion.y);
-            break;
+            return event.button.button == SDL_BUTTON_LEFT;
         default:
-            break;
+            return false;
     }
 }
 
+// While a script runs its input is the only input (real input is dropped).
+bool IsCurrentInput(const SDL_Event& event) {
+    return !IsScriptRunning() || IsScriptInput(event);
+}
+
+bool IsRealInputInScript(const SDL_Event& event) {
+    return IsScriptRunning() && !IsScriptInput(event);
+}
+
+void ApplyMove(const SDL_Event& event) {
+    pen.x = static_cast<int16_t>(event.motion.x);
+    pen.y = static_cast<int16_t>(event.motion.y);
+}
+
+void ApplyButton(const SDL_Event& event) {
+    pen.x = static_cast<int16_t>(event.button.x);
+    pen.y = static_cast<int16_t>(event.button.y);
+    pen.down = event.type == SDL_MOUSEBUTTONDOWN;
+}
+
+// Takes every queued event out, lets edit rewrite the list in place (it answers how many
+// it keeps) and queues them again in the same order. Nothing is added, so they fit.
+template <typename Edit>
+void RewriteQueue(Edit edit) {
+    SDL_Event events[QueueSize];
+    const int count = SDL_PeepEvents(events, QueueSize, SDL_GETEVENT, SDL_ALLEVENTS);
+    if (count <= 0) return;
+    const int kept = edit(events, count);
+    if (kept > 0) SDL_PeepEvents(events, kept, SDL_ADDEVENT, SDL_ALLEVENTS);
+}
+
+Sint16 AddClamped(Sint16 a, Sint16 b) {
+    return static_cast<Sint16>(std::clamp(int(a) + int(b), -32768, 32767));
+}
+
+// Moves that follow each other in the queue become one (the latest position, the
+// movement added up): a fast mouse can then never fill the queue and push out a
+// release, a key or a request to stop. A request to stop is noted as soon as it is
+// queued; real input queued during a script is dropped here already.
+void TidyQueue() {
+    RewriteQueue([](SDL_Event* events, int count) {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (event.type == SDL_QUIT) RequestStop();
+            if (IsRealInputInScript(event)) continue;
+            if (event.type == SDL_MOUSEMOTION && kept > 0) {
+                SDL_Event& last = events[kept - 1];
+                if (last.type == SDL_MOUSEMOTION && last.motion.which == event.motion.which) {
+                    last.motion.state = event.motion.state;
+                    last.motion.x = event.motion.x;
+                    last.motion.y = event.motion.y;
+                    last.motion.xrel = AddClamped(last.motion.xrel, event.motion.xrel);
+                    last.motion.yrel = AddClamped(last.motion.yrel, event.motion.yrel);
+                    continue;
+                }
+            }
+            events[kept++] = event;
+        }
+        return kept;
+    });
+}
+
+// Moves the stylus on (see Pen): consumes the moves up to the next press or release not
+// yet shown and shows that one.
+void StepPen() {
+    RewriteQueue([](SDL_Event* events, int count) {
+        int kept = 0;
+        int buttons = 0;
+        bool stopped = false;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (stopped || !IsPenEvent(event) || !IsCurrentInput(event)) {
+                events[kept++] = event;
+                continue;
+            }
+            if (event.type == SDL_MOUSEMOTION) {
+                if (buttons < shownButtons) {
+                    events[kept++] = event;
+                } else {
+                    ApplyMove(event);
+                    RecordInputEvent(event);
+                }
+                continue;
+            }
+            events[kept++] = event;
+            if (++buttons <= shownButtons) continue;
+            const bool wasDown = pen.down;
+            ApplyButton(event);
+            shownButtons = buttons;
+            if (pen.down != wasDown) stopped = true;
+        }
+        return kept;
+    });
+}
+
 void Follow(const SDL_Event& event) {
-    if (event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP &&
-        event.type != SDL_MOUSEMOTION)
+    if (!IsPenEvent(event)) return;
+    if (event.type == SDL_MOUSEMOTION) {
+        ApplyMove(event);
         return;
-    Apply(event, stylusX, stylusY, stylusDown);
-    if (stepsAhead > 0) {
-        --stepsAhead;  // it was the first of the queued ones shown
-    } else if (event.type != SDL_MOUSEMOTION) {
-        handedUnshown = true;
     }
+    // The handler of this press or release sees the pen as it left it; what the reads
+    // showed beyond it is shown again.
+    ApplyButton(event);
+    handedUnshown = true;
+    shownButtons = 0;
+    liftedOff = false;
 }
 
 // Keys whose press has been handed out and whose release has not. The display library
@@ -93,11 +198,26 @@ bool MakeQuit(SDL_Event* event) {
 void ForgetPenSteps() {
     // Pen events still queued from before count as shown: the stylus goes on from the
     // last of them.
-    SDL_Event queued[MaxPeek];
-    const int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
-    stepsAhead = count > 0 ? count : 0;
     handedUnshown = false;
-    stepTaken = false;
+    readTaken = false;
+    liftedOff = false;
+    shownButtons = 0;
+    RewriteQueue([](SDL_Event* events, int count) {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (event.type == SDL_MOUSEMOTION) {
+                ApplyMove(event);
+                continue;
+            }
+            if (IsPenEvent(event)) {
+                ApplyButton(event);
+                ++shownButtons;
+            }
+            events[kept++] = event;
+        }
+        return kept;
+    });
 }
 
 void NoteInputEvent(const SDL_Event& event) {
@@ -106,14 +226,14 @@ void NoteInputEvent(const SDL_Event& event) {
 
 bool PollEvent(SDL_Event* event) {
     if (MakeQuit(event)) return true;
+    PumpInput();
     if (IsScriptRunning()) {
-        PumpInput();
         if (!ScriptPollEvent(event)) return false;
         Follow(*event);
         return true;
     }
     for (;;) {
-        if (SDL_PollEvent(event) != 1) return false;
+        if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS) != 1) return false;
         if (!IsStaleRepeat(*event) && !TakeWindowEvent(*event)) break;
     }
     Follow(*event);
@@ -129,8 +249,10 @@ bool RequeueWaitingEvent() {
     } else if (SDL_PollEvent(&event) != 1) {
         return false;
     }
-    // One event was just taken, so there is room to queue it again.
+    // One event was just taken, so there is room to queue it again. The queue's order
+    // changes: the reads go through it afresh.
     SDL_PushEvent(&event);
+    shownButtons = 0;
     return true;
 }
 
@@ -138,41 +260,42 @@ void PumpInput() {
     PresentUpdates();
     if (IsScriptRunning()) {
         ScriptPollEvent(nullptr);  // lets due actions take effect
-        return;
+    } else {
+        SDL_PumpEvents();
     }
+    TidyQueue();
+}
+
+void TakeWindowInput() {
+    if (IsScriptRunning() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     SDL_PumpEvents();
+    TidyQueue();
 }
 
 void GetStylus(int16_t& x, int16_t& y, bool& down) {
     PumpInput();
-    x = stylusX;
-    y = stylusY;
-    down = stylusDown;
-    const uint32_t now = Ticks();
-    if (handedUnshown) {
+    const uint32_t waits = WaitsSoFar();
+    if (StopRequested() && pen.down) {
+        if (!liftedOff) {
+            liftedOff = true;
+            liftWaits = waits;
+            pen.x = -1;
+            pen.y = -1;
+        } else if (waits != liftWaits) {
+            pen.down = false;
+        }
+    } else if (handedUnshown) {
         handedUnshown = false;
-        stepTaken = true;
-        stepTicks = now;
-        return;
+        readTaken = true;
+        readWaits = waits;
+    } else if (!readTaken || waits != readWaits) {
+        readTaken = true;
+        readWaits = waits;
+        StepPen();
     }
-    SDL_Event queued[MaxPeek];
-    int count = SDL_PeepEvents(queued, MaxPeek, SDL_PEEKEVENT, PenEvents);
-    int available = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!IsScriptRunning() || IsScriptInput(queued[i]))
-            ++available;  // real input is dropped in scripts
-    }
-    if (stepsAhead < available && (!stepTaken || now != stepTicks)) {
-        ++stepsAhead;
-        stepTaken = true;
-        stepTicks = now;
-    }
-    int shown = 0;
-    for (int i = 0; i < count && shown < stepsAhead; ++i) {
-        if (IsScriptRunning() && !IsScriptInput(queued[i])) continue;
-        Apply(queued[i], x, y, down);
-        ++shown;
-    }
+    x = pen.x;
+    y = pen.y;
+    down = pen.down;
 }
 
 }  // namespace platform

@@ -13,10 +13,21 @@ namespace platform {
 // button and motion events handed out here.
 bool PollEvent(SDL_Event* event);
 
-// Lets SDL gather its input; scripted runs also advance the scripted stylus.
+// Lets SDL gather its input; scripted runs also advance the scripted stylus. Moves that
+// follow each other in the queue are made one, so that the queue never fills with them,
+// and a queued request to stop is noted (StopRequested).
 void PumpInput();
 
-// Current stylus position and whether it is down (the left button).
+// Takes the window's waiting input into the queue as PumpInput does (real input only);
+// long waits call it between their slices.
+void TakeWindowInput();
+
+// The stylus as the tracking loops see it: position and whether it is down (the left
+// button). A read after a wait shows the latest position and, at once, a release that
+// happened, however many moves came first; the moves it shows are taken out of the
+// queue. A press and its release each show for at least one wait, so a tap shorter than
+// one event fetch is still seen pressed. After a request to stop a held pen leaves the
+// screen and then rises, so that every tracking loop ends without choosing.
 void GetStylus(int16_t& x, int16_t& y, bool& down);
 
 // Whether a raw event is waiting; the waiting event is taken and queued again at the

@@ -370,11 +370,13 @@ bool StartScriptFromEnvironment() {
 }
 
 void StartScriptFromText(const char* text) {
+    ClearStopRequest();
     ForgetPenSteps();
     Begin(text, {}, false);
 }
 
 void StopScript() {
+    ClearStopRequest();
     script = Script{};
     ForgetPenSteps();
     UseVirtualClock(false);

@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/trace.h"
 #include "runtime/forms.h"
 
 namespace runtime {
@@ -67,6 +68,7 @@ void Translate(const SDL_Event& raw, Event& event) {
             break;
         case SDL_QUIT:
             event.kind = EvAppStop;
+            if (!stopSeen) platform::TraceLine("stop");
             stopSeen = true;
             break;
         case ProgramEventType: {
@@ -205,6 +207,7 @@ void Delay(uint32_t ms) {
 
 void DiscardQueuedEvents() {
     stopSeen = false;
+    platform::ClearStopRequest();
     SDL_Event raw;
     while (SDL_PollEvent(&raw) == 1) {
         if (raw.type == ProgramEventType) std::free(raw.user.data1);

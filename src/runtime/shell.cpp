@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/device_manager.h"
 #include "platform/display.h"
+#include "platform/display_loss.h"
 #include "platform/exe_path.h"
 #include "platform/file_time.h"
 #include "platform/game_keys.h"
@@ -80,6 +81,18 @@ struct ShellState {
 };
 
 ShellState shell;
+
+// What the game holds that losing the display must save: nothing before the preferences
+// are read (saving then would write defaults over the player's files), nothing again
+// once the orderly end has saved.
+enum class Unsaved { NothingYet, Game, Saved };
+Unsaved unsaved = Unsaved::NothingYet;
+
+void SaveOnDisplayLoss() {
+    if (unsaved != Unsaved::Game) return;
+    unsaved = Unsaved::Saved;
+    if (installed.saveOnExit) installed.saveOnExit();
+}
 
 bool sdlStarted = false;
 
@@ -191,6 +204,8 @@ void PreparePlayerFolder() {
 
 // The orderly end; false when the player's files could not be saved.
 bool Shutdown() {
+    // Whatever asked the program to stop cut every wait short; this one is slept in full.
+    platform::BeginOrderlyEnd();
     // The window goes at once; the wait that lets the exit sound end needs none.
     platform::HideWindow();
     platform::ForgetWindow();
@@ -200,6 +215,7 @@ bool Shutdown() {
     platform::SuspendGameKeys();
     platform::CloseGameKeys();
     platform::TraceLine("shutdown save");
+    unsaved = Unsaved::Saved;
     bool saved = installed.saveOnExit ? installed.saveOnExit() : true;
     // The display surface belongs to SDL, which frees it when it shuts down at exit.
     ScreenSurface = nullptr;
@@ -279,6 +295,7 @@ int StartApplication() {
     screen::SelectFont(9001);
     WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
     if (installed.load) installed.load();
+    unsaved = Unsaved::Game;
     audio::ScaleVolumeLevels();
     return 0;
 }
@@ -393,6 +410,7 @@ int RunApplication(const Application& application) {
         std::fprintf(stderr, "quillomar: cannot open a window: %s\n", SDL_GetError());
         Exit(2);
     }
+    platform::WatchDisplayLoss(SaveOnDisplayLoss);
     platform::PublishWindow();
     // The SDL window is always ours; its handle for the driver is our process id.
     shell.windowFound = true;

@@ -28,8 +28,8 @@ constexpr uint16_t ComputerBitmap = 2020;
 constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t EraseAlert = 1200;
 
-// The list: eight rows, their text at these columns.
-constexpr int RowsPerPage = 8;
+// The list: seven rows, their text at these columns.
+constexpr int RowsPerPage = 7;  // and the page line under them, inside the card
 constexpr int16_t HeadingY = 96;
 constexpr int16_t FirstRowY = 116;
 constexpr int16_t RowStep = 19;

@@ -30,7 +30,6 @@ void NameAudioThread(int, void*, int, void*) {
 }
 
 TEST(AudioThread, NeverAllocatesWhileItPlaysTheStreamAndFeedsTheTap) {
-    if (!alloccount::Available()) GTEST_SKIP() << "allocation counting is off under sanitizers";
     // The tap file is opened once per process, with the first open of the device.
     const std::string tapPath = audiotest::ScratchDir() + "/audio-thread-tap.txt";
     setenv("QUILLOMAR_AUDIO_TAP", tapPath.c_str(), 1);
@@ -72,8 +71,11 @@ TEST(AudioThread, NeverAllocatesWhileItPlaysTheStreamAndFeedsTheTap) {
 
     ASSERT_TRUE(audioThreadSeen.load()) << "the mixer never ran";
     EXPECT_GE(played, 16);
-    EXPECT_EQ(alloccount::Counted(), 0) << "the audio thread allocated, " << played
-                                        << " buffers played";
+    // Under the sanitizers nothing is counted; the threads still meet as above.
+    if (alloccount::Available()) {
+        EXPECT_EQ(alloccount::Counted(), 0) << "the audio thread allocated, " << played
+                                            << " buffers played";
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "game/game_table.h"
 #include "game/table_fixture.h"
 #include "game/table_timing.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "persist/prefs.h"
 #include "runtime/forms.h"
 #include "runtime/shell.h"
@@ -191,6 +193,39 @@ TEST_F(RollSound, LandingRunsAtLeastElevenFramesAndEndsUpright) {
 
 namespace table_test {
 namespace {
+
+int landingUpdates = 0;
+
+class StopDuringLanding : public Table {};
+
+// A request to stop a few frames into a landing (the window closed): the landing still
+// ends upright on the chosen faces, and its remaining waits pass at once, the clock moved
+// on instead of sleeping, so that the program can end in order.
+TEST_F(StopDuringLanding, TheDiceStillLandUprightAndTheWaitsPassAtOnce) {
+    NewGame({{"Ann", false}});
+    platform::UseVirtualClock(false);
+    for (int16_t i = 0; i < 5; ++i) StartRolling(i, i);
+    landingUpdates = 0;
+    platform::SetUpdateObserver([](int, int, int, int) {
+        if (++landingUpdates == 3) platform::RequestStop();
+    });
+    const uint32_t leadBefore = platform::Ticks() - SDL_GetTicks();
+    StopRolling();
+    const uint32_t leadAfter = platform::Ticks() - SDL_GetTicks();
+    platform::SetUpdateObserver(nullptr);
+    EXPECT_TRUE(platform::StopRequested());
+    platform::ClearStopRequest();
+    platform::UseVirtualClock(true);
+    EXPECT_GT(landingUpdates, 3) << "the landing went on drawing";
+    EXPECT_GT(leadAfter, leadBefore + 100) << "its waits were slept";
+    for (int16_t i = 0; i < 5; ++i) {
+        EXPECT_FALSE(IsDieRolling(i));
+        const uint8_t v = GetDieValue(i);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 6);
+        EXPECT_EQ(GetDieFrame(i), DieFaceFrames[v - 1]);
+    }
+}
 
 class DiceRanges : public Table {};
 

@@ -105,6 +105,17 @@ protected:
         Tap(table[combination], 400);
         Tap(table[1008], 1000);
     }
+    // The first two seats played by the computer under these names (each replacing the
+    // name a computer seat comes with).
+    void ComputerSeats(const char* const (&names)[2]) {
+        for (int s = 0; s < 2; ++s) {
+            Tap(setup[1206 + 2 * s], 300);
+            Tap(setup[1230 + s], 300);
+            for (int k = 0; k < 7; ++k) Line("key backspace");
+            Line("type " + std::string(names[s]));
+            Line("wait 300");
+        }
+    }
     static int Count(const std::vector<std::string>& lines, const std::string& what) {
         return int(std::count(lines.begin(), lines.end(), what));
     }
@@ -237,10 +248,7 @@ bool SheetsOfTrace(const ProgramRun& run, int16_t (&sheets)[Games][2][15]) {
 TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     ToSetup();
     const char* names[2] = {"Robo", "Mech"};
-    for (int s = 0; s < 2; ++s) {
-        Tap(setup[1206 + 2 * s], 300);
-        Name(s, names[s]);
-    }
+    ComputerSeats(names);
     Tap(setup[1201], 3000);
     Line("wait 250000");
 
@@ -273,28 +281,18 @@ TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
     std::map<int, Box> stats = FormLayout(1900);
     ToSetup();
     const char* names[2] = {"Robo", "Mech"};
-    for (int s = 0; s < 2; ++s) {
-        Tap(setup[1206 + 2 * s], 300);
-        // A computer seat comes with a name of its own: ours replaces it.
-        Tap(setup[1230 + s], 300);
-        for (int k = 0; k < 7; ++k) Line("key backspace");
-        Line("type " + std::string(names[s]));
-        Line("wait 300");
+    ComputerSeats(names);
+    for (const char* game : {"first", "second"}) {
+        Line(std::string("shot setup_") + game + ".png");
+        Tap(setup[1201], 3000);
+        Line("wait 250000");
+        Line("tap 120 160");  // the results wait for a tap
+        Line("wait 2000");
+        Line(std::string("shot fame_") + game + ".png");
+        if (game[0] == 's') break;
+        Tap(fame[1302], 1500);
+        Tap(menu[1402], 1500);  // the setup keeps the seats of the last game
     }
-    Line("shot setup_first.png");
-    Tap(setup[1201], 3000);
-    Line("wait 250000");
-    Line("tap 120 160");
-    Line("wait 2000");
-    Line("shot fame_first.png");
-    Tap(fame[1302], 1500);
-    Tap(menu[1402], 1500);
-    Line("shot setup_second.png");
-    Tap(setup[1201], 3000);
-    Line("wait 250000");
-    Line("tap 120 160");
-    Line("wait 2000");
-    Line("shot fame_second.png");
     Tap(fame[1304], 1500);
     Line("shot stats_list.png");
     Line("tap 60 120");
@@ -310,7 +308,6 @@ TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {
 
     ProgramRun run;
     run.script = script;
-    run.keep = true;
     run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -410,6 +407,57 @@ TEST_F(TableProgram, StatisticsHaveTheirOwnErase) {
     persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(after.data()), after.size(), left);
     EXPECT_EQ(after.size(), persist::StatisticsHeaderSize);
     EXPECT_EQ(left.count, 0);
+}
+
+// More than seven names: More shows the next seven, and after the last page the first.
+TEST_F(TableProgram, StatisticsListPagesThroughManyNames) {
+    std::map<int, Box> fame = FormLayout(1300);
+    std::map<int, Box> stats = FormLayout(1900);
+    persist::StatisticsRecord many{};
+    for (int i = 0; i < 10; ++i) {
+        persist::NameStatistics& s = many.names[i];
+        std::snprintf(s.name, sizeof s.name, "Name%d", i);
+        s.computer = uint8_t(i % 2);
+        s.games = uint32_t(i + 1);
+        s.best = uint16_t(300 - i);
+        s.totalSum = s.best * s.games;
+        for (uint32_t r = 0; r < s.games && r < 5; ++r) s.recent[r] = s.best;
+    }
+    many.count = 10;
+    std::vector<uint8_t> bytes = persist::EncodeStatistics(many);
+
+    Line("seed 5");
+    Line("wait 5000");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Tap(menu[1404], 1500);
+    Tap(fame[1304], 1500);
+    Line("shot first.png");
+    Tap(stats[1903], 800);
+    Line("shot second.png");
+    Line("tap 60 139");  // the ninth name: none of the faces counted
+    Line("wait 800");
+    Line("shot ninth.png");
+    Tap(stats[1902], 800);
+    Tap(stats[1903], 800);
+    Line("shot again.png");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"stats", std::string(bytes.begin(), bytes.end())});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    Picture first, second, ninth, again;
+    ASSERT_TRUE(first.Load(run.PicturePath("first.png")));
+    ASSERT_TRUE(second.Load(run.PicturePath("second.png")));
+    ASSERT_TRUE(ninth.Load(run.PicturePath("ninth.png")));
+    ASSERT_TRUE(again.Load(run.PicturePath("again.png")));
+    const Box& card = stats[1901];
+    EXPECT_FALSE(first.SameArea(second, card.x, card.y, card.w, card.h));
+    EXPECT_FALSE(second.SameArea(ninth, card.x, card.y, card.w, card.h));
+    EXPECT_TRUE(first.SameArea(again, 0, 0, 240, 320));
+    // Reading the file changed nothing in it: no game was played.
+    EXPECT_EQ(ReadFileBytes(run.userDir + "/stats"), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {

@@ -151,7 +151,9 @@ TEST_F(KeyTracking, ReleaseOnTheKeyCountsAndSlidingOffDoesNot) {
         {"slide off", std::string(down) + "wait 30\nmove 200 100\nwait 30\nup\n", false},
         {"slide back",
          std::string(down) + "wait 30\nmove 200 100\nwait 30\n" + back + "wait 30\nup\n", true},
-        {"lifted at once", std::string(down) + "up\n", false},
+        {"lifted at once", std::string(down) + "up\n", true},
+        {"lifted within one reading", std::string(down) + "wait 5\nup\n", true},
+        {"slid off at once", std::string(down) + "move 200 100\nup\n", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Track(q, c.script), c.released) << c.what;
     // After tracking the key shows its normal look again.

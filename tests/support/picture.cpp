@@ -25,3 +25,15 @@ bool ReadPicture(const std::string& path, Picture& picture) {
     }
     return true;
 }
+
+bool WritePicture(const std::string& path, const Picture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3)
+        return false;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+}

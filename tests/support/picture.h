@@ -16,3 +16,5 @@ struct Picture {
 
 // Reads any PNG into 8-bit RGB (alpha dropped); false when it cannot be read.
 bool ReadPicture(const std::string& path, Picture& picture);
+// Writes the picture as an RGB PNG; false when it cannot.
+bool WritePicture(const std::string& path, const Picture& picture);

@@ -137,6 +137,8 @@ bool ProgramRun::Start() {
     auto started = std::chrono::steady_clock::now();
     auto deadline = started + std::chrono::seconds(timeoutSeconds);
     bool terminated = false;
+    bool anchored = false;
+    auto anchor = started;
     int status = 0;
     struct rusage usage = {};
     for (;;) {
@@ -147,6 +149,18 @@ bool ProgramRun::Start() {
                 std::chrono::milliseconds(terminateAfterMs)) {
             kill(child, SIGTERM);
             terminated = true;
+        }
+        if (duringRun) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!anchored && (duringRunWhenTraced.empty() ||
+                              Occurrences(ReadFileBytes(tracePath), duringRunWhenTraced) > 0)) {
+                anchored = true;
+                anchor = now;
+            }
+            if (anchored && now - anchor >= std::chrono::milliseconds(duringRunAfterMs)) {
+                duringRun(static_cast<int>(child));
+                duringRun = nullptr;
+            }
         }
         if (!killWhenTraced.empty() && Occurrences(ReadFileBytes(tracePath), killWhenTraced) >=
                                            killWhenTracedTimes) {

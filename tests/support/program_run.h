@@ -23,9 +23,13 @@
 // SIGKILL as soon as its trace holds that text killWhenTracedTimes times. Prepare()
 // makes the folders without running, for tests that place things first. A run with
 // scripted = false uses the real clock; terminateAfterMs then ends it with SIGTERM.
+// duringRun acts on the program (its process id) or its world while it runs: once the
+// trace holds duringRunWhenTraced (empty: from the start) and duringRunAfterMs more real
+// milliseconds have passed.
 // The folder is removed when the run goes out of scope in a passing test.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,6 +50,9 @@ struct ProgramRun {
     bool keep = false;         // keep the run's folder even when the test passes
     bool scripted = true;      // false: real clock and no script (QUILLOMAR_SCRIPT unset)
     int terminateAfterMs = 0;  // > 0: SIGTERM after that much real time
+    std::function<void(int pid)> duringRun;
+    std::string duringRunWhenTraced;
+    int duringRunAfterMs = 0;
     std::string killWhenTraced;  // not empty: SIGKILL once the trace holds it ...
     int killWhenTracedTimes = 1;  // ... this many times
 

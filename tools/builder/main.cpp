@@ -35,6 +35,7 @@ bool WriteFuzzSeeds(const builder::Context& ctx, const fs::path& seeds) {
     const fs::path data = ctx.outDir;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(data, ec)) {
+        if (!entry.is_regular_file()) continue;  // the icons' folder is no seed
         const std::string name = entry.path().filename().string();
         const std::string bytes = ReadBytes(entry.path());
         const bool gzip = bytes.size() > 2 && uint8_t(bytes[0]) == 0x1F && uint8_t(bytes[1]) == 0x8B;
@@ -83,6 +84,23 @@ bool WriteFuzzSeeds(const builder::Context& ctx, const fs::path& seeds) {
     game[400] = 1;
     game[422] = 1;
     WriteSeed(seeds / "prefsuns", "game", game);
+    // "stats": a person and a computer of the same name (layout in docs/STATS.md).
+    std::string stats = Le16(1) + Le16(2);
+    for (int name = 0; name < 2; ++name) {
+        std::string record(64, '\0');
+        record.replace(0, 4, "Anna");
+        record[8] = char(name);
+        record.replace(10, 2, Le16(312));
+        record.replace(12, 2, Le16(3));
+        record.replace(16, 2, Le16(800));
+        record.replace(20, 2, Le16(2));
+        record.replace(24, 2, Le16(1));
+        const unsigned recent[3] = {312, 250, 238};
+        for (int r = 0; r < 3; ++r) record.replace(28 + 2 * r, 2, Le16(recent[r]));
+        for (int f = 0; f < 6; ++f) record.replace(40 + 4 * f, 2, Le16(100 + unsigned(f)));
+        stats += record;
+    }
+    WriteSeed(seeds / "stats", "two-names", stats);
     WriteSeed(seeds / "registry", "store.ini",
               "; the registry store\n[\\SOFTWARE\\Apps\\Vantrel Quillomar]\n"
               "InstallDir=/usr/share/quillomar\nScale=2\n[Other]\nName = value\n");

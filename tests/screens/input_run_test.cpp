@@ -1,0 +1,271 @@
+// Whole-program runs of held presses and of requests to stop: a held and moving pen,
+// window closes and quit signals wherever the program waits, and a display that goes away.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "persist/prefs.h"
+#include "support/program_run.h"
+
+namespace {
+
+const char* ToMenu = "seed 5\nwait 4000\ntap 120 200\nwait 600\n";
+// Main menu: New game (45, 88, 150 x 30). Setup: the upper part of Enter is Start, which
+// refuses empty names with an alert whose OK is at (37, 309); Fewer, the key "a", Start.
+const char* HoldNewGame = "down 120 103\n";
+const char* ToAlert = "tap 120 103\nwait 1000\ntap 228 276\nwait 800\n";
+const char* ToGame = "tap 120 103\nwait 1000\ntap 40 65\nwait 800\ntap 38 276\nwait 200\n"
+                     "tap 174 217\nwait 1500\n";
+
+int64_t TicksOf(const std::string& line) {
+    return std::atoll(line.c_str());
+}
+
+int64_t Find(const ProgramRun& run, const std::string& event) {
+    for (const std::string& line : run.TraceLines()) {
+        size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == event) return TicksOf(line);
+    }
+    return -1;
+}
+
+persist::SavedGame SavedGame(const ProgramRun& run) {
+    const std::string bytes = run.File("prefsUns");
+    persist::SavedGame g;
+    persist::DecodeSavedGame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), g);
+    return g;
+}
+
+// The program keeps its records to the end; a sanitizer build is not asked about them.
+void KeepsStateToTheEnd(ProgramRun& run) {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
+}
+
+void ExpectOrderlyEnd(const ProgramRun& run) {
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    const std::vector<std::string> end = run.TraceEvents("shutdown");
+    EXPECT_EQ(end, (std::vector<std::string>{"shutdown wait", "shutdown save", "shutdown volume",
+                                             "shutdown done"}));
+    EXPECT_TRUE(run.HasFile("prefs"));
+    EXPECT_TRUE(run.HasFile("prefsUns"));
+}
+
+// Held on New game through 3 s of moves every 8 ms and 1 s of moves every 1 ms, all
+// inside the button, then released: selected at the release, the setup opens, and the
+// program ends in order when the script ends.
+TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    std::string s = std::string(ToMenu) + HoldNewGame;
+    for (int i = 0; i < 375; ++i)
+        s += "wait 8\nmove " + std::to_string(60 + i * 7 % 120) + " " +
+             std::to_string(92 + i % 20) + "\n";
+    for (int i = 0; i < 1000; ++i)
+        s += "wait 1\nmove " + std::to_string(60 + i * 3 % 120) + " " +
+             std::to_string(92 + i % 20) + "\n";
+    s += "up\nwait 1500\n";
+    run.script = s;
+    run.timeoutSeconds = 120;
+    ASSERT_TRUE(run.Start());
+    const int64_t up = 4630 + 375 * 8 + 1000;
+    const int64_t selected = Find(run, "select 1402");
+    ASSERT_GE(selected, 0) << "never selected";
+    EXPECT_GE(selected, up);
+    EXPECT_LE(selected, up + 50);
+    EXPECT_GT(Find(run, "form 1200 enter"), selected);
+    ExpectOrderlyEnd(run);
+}
+
+// Keys of the on-screen keyboard tapped quicker than one reading (a touchpad's tap, a
+// quick click: press and release within one event fetch) still type.
+TEST(HeldPressRun, QuickTapsOnTheKeyboardType) {
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = std::string(ToMenu) +
+                 "tap 120 103\nwait 1000\ntap 40 65\nwait 800\n"  // one seat
+                 "down 38 276\nup\nwait 200\ndown 112 293\nwait 4\nup\nwait 200\n"  // "ab"
+                 "tap 174 217\nwait 1500\n";                         // Start
+    ASSERT_TRUE(run.Start());
+    ExpectOrderlyEnd(run);
+    persist::SavedGame g = SavedGame(run);
+    EXPECT_EQ(g.gameInProgress, 1);
+    EXPECT_STREQ(g.seats[0].name, "ab");
+}
+
+struct StopCase {
+    const char* name;
+    std::string script;   // ends holding the pen, or waiting
+    int signal;           // 0: the end of the script asks to stop
+    const char* anchor;   // the signal comes once the trace holds this ...
+    int afterMs;          // ... and this much real time later (the script is paced)
+    int64_t heldFrom;     // program time the pen is held from (-1: not held)
+    bool gameInProgress;  // the saved game must be the one being played
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& c) {
+    return out << c.name;
+}
+
+class StopRun : public ::testing::TestWithParam<StopCase> {};
+
+// Wherever the request to stop finds the program (the pen held on a button or an alert's
+// button, a game running), it ends in order, chooses nothing that was held, and saves.
+TEST_P(StopRun, EndsInOrderAndSaves) {
+    const StopCase& c = GetParam();
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = c.script;
+    run.timeoutSeconds = 90;
+    if (c.signal != 0) {
+        run.environment.push_back({"QUILLOMAR_SCRIPT_PACE", "1"});
+        run.duringRunWhenTraced = c.anchor;
+        run.duringRunAfterMs = c.afterMs;
+        const int signal = c.signal;
+        run.duringRun = [signal](int pid) { kill(pid, signal); };
+    }
+    ASSERT_TRUE(run.Start());
+    ExpectOrderlyEnd(run);
+    const std::string anchor = c.anchor;
+    EXPECT_FALSE(run.TraceLines(anchor.substr(0, anchor.find(' '))).empty())
+        << "never reached: " << anchor;
+    const int64_t stop = Find(run, "stop");
+    ASSERT_GE(stop, 0) << "the request to stop never reached the program";
+    if (c.heldFrom >= 0) {
+        EXPECT_GT(stop, c.heldFrom) << "the request came before the pen was held";
+        for (const std::string& line : run.TraceLines("select"))
+            EXPECT_LE(TicksOf(line), c.heldFrom) << "a held button was chosen: " << line;
+    }
+    if (c.gameInProgress) {
+        persist::SavedGame g = SavedGame(run);
+        EXPECT_EQ(g.gameInProgress, 1);
+        EXPECT_STREQ(g.seats[0].name, "a");
+    }
+}
+
+std::string Held(const std::string& before, const char* press, int holdMs) {
+    return before + press + "wait " + std::to_string(holdMs) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StopRun,
+    ::testing::Values(
+        StopCase{"ScriptEndsWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 500), 0,
+                 "form 1400 enter", 0, 4630, false},
+        StopCase{"ScriptEndsWithThePenHeldOnAnAlert",
+                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 500), 0, "alert", 0, 6490,
+                 false},
+        StopCase{"ScriptEndsWithThePenHeldOnATipsArrow",
+                 Held(std::string(ToMenu) + "tap 229 11\nwait 800\n", "down 222 306\n", 500), 0,
+                 "tips", 0, 5460, false},
+        StopCase{"TerminateWithThePenHeldOnAButton", Held(ToMenu, HoldNewGame, 60000), SIGTERM,
+                 "form 1400 enter", 2000, 4630, false},
+        StopCase{"InterruptWithThePenHeldOnAnAlert",
+                 Held(std::string(ToMenu) + ToAlert, "down 37 309\n", 60000), SIGINT, "alert",
+                 2000, 6490, false},
+        StopCase{"HangUpDuringAGame", std::string(ToMenu) + ToGame + "wait 60000\n", SIGHUP,
+                 "form 1000 enter", 1000, -1, true},
+        StopCase{"HangUpDuringTheIntro", "wait 60000\n", SIGHUP, "form 1700 enter", 1000, -1,
+                 false}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// An X server of our own, ended by Stop: on a display number far above the ones people
+// and desktops use, or from QUILLOMAR_TEST_X_DISPLAY on (ten numbers are tried).
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool Start() {
+        const char* first = std::getenv("QUILLOMAR_TEST_X_DISPLAY");
+        const bool given = first != nullptr && *first != '\0';
+        for (int attempt = 0; attempt < (given ? 10 : 20); ++attempt) {
+            const int number =
+                given ? std::atoi(first) + attempt : 500 + (getpid() + attempt * 37) % 400;
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+                continue;
+            if (StartOn(number)) return true;
+            Stop();
+        }
+        return false;
+    }
+    bool StartOn(int number) {
+        display = ":" + std::to_string(number);
+        pid = fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            if (!freopen("/dev/null", "w", stderr)) _exit(126);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready once its socket takes a connection; gone when the number was taken.
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        for (int wait = 0; wait < 500; ++wait) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            bool ready = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
+                                            sizeof address) == 0;
+            if (fd >= 0) close(fd);
+            if (ready) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+    void Stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~XServer() { Stop(); }
+};
+
+// The X server goes away under a game in progress: the program saves the preferences and
+// the game, writes one line on standard error and ends with a status of failure.
+TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    XServer server;
+    ASSERT_TRUE(server.Start());
+    ProgramRun run;
+    KeepsStateToTheEnd(run);
+    run.script = std::string(ToMenu) + ToGame + "wait 60000\n";
+    run.timeoutSeconds = 90;
+    run.environment = {{"QUILLOMAR_SCRIPT_PACE", "1"},
+                       {"SDL_VIDEODRIVER", "x11"},
+                       {"DISPLAY", server.display},
+                       {"SDL12COMPAT_WINDOW_SCALING", "1"}};
+    KeepsStateToTheEnd(run);
+    run.duringRunWhenTraced = "form 1000 enter";
+    run.duringRunAfterMs = 1500;
+    run.duringRun = [&server](int) { server.Stop(); };
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitStatus, 5);
+    EXPECT_NE(run.errorOutput.find("display was lost"), std::string::npos)
+        << server.display << ": " << run.errorOutput;
+    EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 1)
+        << run.errorOutput;
+    EXPECT_GE(Find(run, "display lost saved"), 0);
+    persist::SavedGame g = SavedGame(run);
+    EXPECT_EQ(g.gameInProgress, 1);
+    EXPECT_STREQ(g.seats[0].name, "a");
+}
+
+}  // namespace
