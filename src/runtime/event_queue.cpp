@@ -96,7 +96,12 @@ bool IsGuiRoutedForm(uint16_t formId) {
 void GetEvent(Event& event) {
     SDL_Event raw;
     bool got = ActiveFormIsRouted() ? kit::PollEvent(&raw) : platform::PollEvent(&raw);
-    if (!got) {
+    if (!got && platform::StopRequested()) {
+        // Asked to stop and nothing is left: a loop that took the request without passing
+        // it on gets it again, so no loop can keep the program from its end.
+        event.kind = EvAppStop;
+        stopSeen = true;
+    } else if (!got) {
         event.kind = EvNone;
     } else {
         Translate(raw, event);

@@ -206,6 +206,24 @@ TEST_F(EventQueueTest, PenDownWithoutActiveFormQueuesNothing) {
     EXPECT_EQ(Next().kind, EvNone);
 }
 
+// Once asked to stop, what is queued still comes first; then every fetch of an empty
+// queue answers the request again, so a loop that swallowed it cannot run on.
+TEST_F(EventQueueTest, AStopRequestOutlastsTheQueue) {
+    PostEventKind(EvFormEnter);
+    platform::RequestStop();
+    Event event = {};
+    GetEvent(event);
+    EXPECT_EQ(event.kind, EvFormEnter);
+    for (int i = 0; i < 3; ++i) {
+        GetEvent(event);
+        EXPECT_EQ(event.kind, EvAppStop);
+    }
+    EXPECT_TRUE(StopRequested());
+    DiscardQueuedEvents();
+    GetEvent(event);
+    EXPECT_EQ(event.kind, EvNone);
+}
+
 TEST(PointInRect, RightAndBottomEdgesAreOutside) {
     const Rect rect{10, 20, 30, 40};
     struct Case {
@@ -294,7 +312,7 @@ TEST_F(EventQueueTest, AStopRequestEndsWaitsAndSurvivesFlushes) {
         PushRaw(SDL_MOUSEBUTTONDOWN, 1, 1);
         FlushEvents();
         EXPECT_EQ(Next().kind, EvAppStop);
-        EXPECT_EQ(Next().kind, EvNone);
+        EXPECT_FALSE(EventPending()) << "queued once, not twice";
     }
 }
 
