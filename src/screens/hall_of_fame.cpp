@@ -32,7 +32,7 @@ constexpr uint16_t ComputerBitmap = 2020;
 constexpr int16_t NameX = 43;
 constexpr int16_t ComputerMarkX = 100;
 constexpr int16_t TotalX = 112;
-constexpr int16_t DateX = 138;
+constexpr int16_t DateX = 143;
 
 bool SameMoment(const platform::SYSTEMTIME& a, const platform::SYSTEMTIME& b) {
     platform::FILETIME fa{}, fb{};

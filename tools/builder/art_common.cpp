@@ -596,7 +596,7 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
     const Colour head = Rgb(110, 62, 30);
     DrawLabel(cr, "Name", Rect{43 - area.x, y, 50, 12}, head, Align::Left);
     DrawLabel(cr, "Score", Rect{108 - area.x, y, 28, 12}, head, Align::Left);
-    DrawLabel(cr, "Date", Rect{142 - area.x, y, 50, 12}, head, Align::Left);
+    DrawLabel(cr, "Date", Rect{147 - area.x, y, 50, 12}, head, Align::Left);
     // Faint rules between the rows, at the same place under every row.
     SetColour(cr, Rgb(201, 156, 38, 0.35));
     for (int r = 0; r <= 6; ++r) {

@@ -1,5 +1,6 @@
 // The game's bitmap font (data files 14 and 15): all 256 codes of Windows-1251, rendered
-// by FreeType with hinting into one glyph sheet, one frame per code.
+// by FreeType with hinting from the heavy face of DejaVu Sans into one glyph sheet, one
+// frame per code.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -15,12 +16,12 @@ namespace builder {
 
 namespace {
 
-constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int PixelSize = 11;
 constexpr int LineHeight = FontLineHeight;
 constexpr int Baseline = 10;  // rows above the baseline inside a glyph cell
 constexpr int TabGlyphWidth = 4;
-constexpr int MaxAdvance = 8;  // the widest a glyph may be
+constexpr int MaxAdvance = 8;               // the widest a glyph may be
 constexpr uint32_t InkColour = 0xFF1E160C;  // opaque dark brown, ARGB
 
 }  // namespace
@@ -71,22 +72,31 @@ bool RenderGlyphs(std::vector<Glyph>& glyphs) {
         }
         FT_GlyphSlot slot = face->glyph;
         g.width = int((slot->advance.x + 32) >> 6);
-        if (g.width > MaxAdvance) {
-            // Wide letters (m, W, Zh, Shch...) are drawn condensed, so that a name of
-            // seven letters fits the name places of the sheet, the results and the hall
-            // of fame.
-            FT_Matrix squeeze{FT_Fixed(0x10000L * MaxAdvance / g.width), 0, 0, 0x10000L};
+        // How wide the glyph's cell would be: its advance, or its ink if that is wider.
+        const auto cellWidth = [](FT_GlyphSlot glyph) {
+            const int advance = int((glyph->advance.x + 32) >> 6);
+            return std::max(advance, std::max(0, glyph->bitmap_left) + int(glyph->bitmap.width));
+        };
+        bool rendered = true;
+        // Wide letters (m, W, Zh, Shch...) are drawn condensed, so that a name of seven
+        // letters fits the name places of the sheet, the results and the hall of fame;
+        // the heavy face's ink may stand wider than its advance, so squeeze until the
+        // whole cell fits.
+        for (int tries = 0; rendered && cellWidth(slot) > MaxAdvance && tries < 6; ++tries) {
+            const long factor = 0x10000L * (MaxAdvance - tries) / cellWidth(face->glyph);
+            FT_Matrix squeeze{FT_Fixed(factor), 0, 0, 0x10000L};
             FT_Set_Transform(face, &squeeze, nullptr);
-            const bool rendered = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0 &&
-                                  FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0;
+            rendered = FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0 &&
+                       FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0;
             FT_Set_Transform(face, nullptr, nullptr);
-            if (!rendered) {
-                g.width = 3;
-                continue;
-            }
             slot = face->glyph;
-            g.width = MaxAdvance;
+            if (rendered && cellWidth(slot) <= MaxAdvance) g.width = MaxAdvance;
         }
+        if (!rendered) {
+            g.width = 3;
+            continue;
+        }
+
         if (unicode == 0x20 || unicode == 0xA0) g.width = std::max(g.width, 3);
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
