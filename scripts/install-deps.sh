@@ -12,6 +12,7 @@ packages=(
   xdotool openbox
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream man-db lintian dpkg-dev
+  openbox xdotool wmctrl imagemagick
   clang libclang-rt-dev
 )
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace platform {
 
 namespace {
@@ -156,6 +158,8 @@ void PrepareDisplayEnvironment() {
     SetDefault("SDL_RENDER_DRIVER", "software");
     SetDefault("SDL_FRAMEBUFFER_ACCELERATION", "0");
     SetDefault("SDL12COMPAT_SCALE_METHOD", "nearest");
+    // Full screen stays full screen when the focus goes elsewhere for a moment.
+    SetDefault("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "0");
 }
 
 SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {
@@ -170,10 +174,13 @@ SDL_Surface* OpenDisplay(int bpp, bool fullScreen) {
         snprintf(text, sizeof text, "%d", WindowScaleFor(info->current_w, info->current_h));
         setenv("SDL12COMPAT_WINDOW_SCALING", text, 1);
     }
-    Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
+    Uint32 flags = SDL_SWSURFACE | SDL_RESIZABLE | (fullScreen ? SDL_FULLSCREEN : 0);
     screenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, bpp, flags);
     pending.clear();
-    if (screenSurface) SDL_WM_SetCaption("Quillomar", "Quillomar");
+    if (!screenSurface) return nullptr;
+    SDL_WM_SetCaption("Quillomar", "Quillomar");
+    const char* scale = getenv("SDL12COMPAT_WINDOW_SCALING");
+    PrepareWindow(scale ? atoi(scale) : 1, fullScreen);
     return screenSurface;
 }
 

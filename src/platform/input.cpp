@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/script.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -233,7 +234,7 @@ bool PollEvent(SDL_Event* event) {
     }
     for (;;) {
         if (SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_ALLEVENTS) != 1) return false;
-        if (!IsStaleRepeat(*event)) break;
+        if (!IsStaleRepeat(*event) && !TakeWindowEvent(*event)) break;
     }
     Follow(*event);
     FollowKeys(*event);

@@ -27,6 +27,7 @@
 #include "platform/script.h"
 #include "platform/trace.h"
 #include "platform/user_dir.h"
+#include "platform/window.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
@@ -107,6 +108,12 @@ bool sdlStarted = false;
 void RunSecondInstance() {
     if (!ReadDataDir()) Exit(0);
     WriteSignalFile();
+    // One copy plays; this one only points the player at it.
+    if (platform::RaiseRunningWindow()) {
+        std::fprintf(stderr, "quillomar: already running; its window is brought to the front\n");
+    } else {
+        std::fprintf(stderr, "quillomar: already running\n");
+    }
     Exit(0);
 }
 
@@ -199,6 +206,9 @@ void PreparePlayerFolder() {
 bool Shutdown() {
     // Whatever asked the program to stop cut every wait short; this one is slept in full.
     platform::BeginOrderlyEnd();
+    // The window goes at once; the wait that lets the exit sound end needs none.
+    platform::HideWindow();
+    platform::ForgetWindow();
     platform::TraceLine("shutdown wait");
     platform::Delay(ShutdownWaitMs);
     audio::StopSoundStreamer();
@@ -401,6 +411,7 @@ int RunApplication(const Application& application) {
         Exit(2);
     }
     platform::WatchDisplayLoss(SaveOnDisplayLoss);
+    platform::PublishWindow();
     // The SDL window is always ours; its handle for the driver is our process id.
     shell.windowFound = true;
     shell.windowHandle = static_cast<uint32_t>(getpid());

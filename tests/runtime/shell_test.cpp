@@ -106,6 +106,8 @@ TEST(ProgramStart, SecondInstanceWritesTheSignalFileAndEnds) {
     EXPECT_EQ(run.DeviceFile("buf"), std::string(10, '\0'));
     EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
     EXPECT_FALSE(run.HasFile("prefs"));
+    // Said, not silent; with no window system there is no window to bring forward.
+    EXPECT_EQ(run.errorOutput, "quillomar: already running\n");
 }
 
 TEST(ProgramStart, SecondInstanceWithoutInstallDirWritesNothing) {
