@@ -84,12 +84,16 @@ protected:
         Line("tap " + b.Centre());
         Line("wait " + std::to_string(waitMs));
     }
-    // Through the intro and start screen into the setup.
-    void ToSetup() {
-        Line("seed 5");
+    // Through the intro and start screen to the menu.
+    void ToMenu(int seed) {
+        Line("seed " + std::to_string(seed));
         Line("wait 5000");
         Line("tap 120 160");
         Line("wait 2000");
+    }
+    // On into the setup.
+    void ToSetup() {
+        ToMenu(5);
         Tap(menu[1402], 1500);
     }
     void Name(int seat, const std::string& name) {
@@ -558,10 +562,7 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     ASSERT_EQ(first.exitStatus, 0) << first.errorOutput;
 
     script.clear();
-    Line("seed 6");
-    Line("wait 5000");
-    Line("tap 120 160");
-    Line("wait 2000");
+    ToMenu(6);
     Tap(menu[1401], 2500);
     Line("shot after_restart.png");
     Tap(table[1007], 2500);
@@ -632,10 +633,7 @@ TEST_F(TableProgram, AKilledGameContinuesWithItsLastScoreOrUndo) {
         EXPECT_EQ(saved.seats[0].scores[5], c.undo ? -1 : score) << c.what;
 
         script.clear();
-        Line("seed 6");
-        Line("wait 5000");
-        Line("tap 120 160");
-        Line("wait 2000");
+        ToMenu(6);
         Tap(menu[1401], 2500);
         Line("shot continued.png");
         ProgramRun again;
