@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,14 +99,24 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
     form->helpId = texts.info.helpId;
     runtime::AddFieldObject(form, AlertMessageId, 70, int16_t(m / 2 - textHeight / 2),
                             int16_t(textWidth), int16_t(textHeight));
-    int x = 20;
-    for (int i = 0; i < texts.info.buttonCount; ++i) {
+    // The answers in a row centred on the bottom bar, a gap apart.
+    constexpr int ButtonGap = 12;
+    constexpr int MaxButtons = 8;
+    runtime::ControlRecord* buttons[MaxButtons] = {};
+    int count = 0, rowWidth = 0;
+    for (int i = 0; i < texts.info.buttonCount && count < MaxButtons; ++i) {
         runtime::ControlRecord* button = runtime::AddControlObject(
-            form, uint16_t(AlertFirstButtonId + i), 0, BlockString(texts, 2 + i), int16_t(x),
-            int16_t(m - 20), 0, TextButtonHeight);
+            form, uint16_t(AlertFirstButtonId + i), 0, BlockString(texts, 2 + i), 0,
+            int16_t(m - 22), 0, TextButtonHeight);
         if (!button) break;
         SizeTextButton(form, button);
-        x += button->width;
+        rowWidth += button->width + (count > 0 ? ButtonGap : 0);
+        buttons[count++] = button;
+    }
+    int x = std::max(4, (240 - rowWidth) / 2);
+    for (int i = 0; i < count; ++i) {
+        buttons[i]->x = int16_t(x);
+        x += buttons[i]->width + ButtonGap;
     }
     if (type) *type = texts.info.type;
     return form;

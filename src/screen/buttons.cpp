@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/form_stack.h"
@@ -92,7 +93,9 @@ void ShowTextButton(uint16_t controlId, bool pressed, bool draw) {
 
 void SizeTextButton(runtime::Form*, runtime::ControlRecord* control) {
     if (!control) return;
-    control->width = int16_t(TextWidth(control->text, -1) + 3 * CharWidth(' ') + 4);
+    // At least a thumb's width, so that a short answer ("OK", "YES") is easy to hit.
+    control->width = int16_t(
+        std::max(TextWidth(control->text, -1) + 3 * CharWidth(' ') + 4, MinTextButtonWidth));
     control->height = TextButtonHeight;
 }
 

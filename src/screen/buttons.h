@@ -12,6 +12,7 @@ namespace screen {
 constexpr PackedColour TextButtonRest = MakePackedColour(255, 220, 83);
 constexpr PackedColour TextButtonPressed = MakePackedColour(214, 187, 137);
 constexpr int TextButtonHeight = 20;
+constexpr int MinTextButtonWidth = 72;
 constexpr int TextButtonFacePressed = 68;
 constexpr int TextButtonFaceRest = 69;
 

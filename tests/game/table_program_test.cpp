@@ -380,16 +380,16 @@ TEST_F(TableProgram, StatisticsHaveTheirOwnErase) {
     Line("wait 2000");
     Tap(menu[1404], 1500);
     Tap(fame[1303], 800);
-    Line("tap 38 309");  // YES: the hall of fame is erased
+    Line("tap 78 309");  // YES: the hall of fame is erased
     Line("wait 800");
     Tap(fame[1304], 1500);
     Line("shot kept.png");
     Tap(stats[1904], 800);
-    Line("tap 88 309");  // CANCEL
+    Line("tap 162 309");  // CANCEL
     Line("wait 800");
     Line("shot still.png");
     Tap(stats[1904], 800);
-    Line("tap 38 309");  // YES
+    Line("tap 78 309");  // YES
     Line("wait 800");
     Line("shot erased.png");
 
@@ -517,7 +517,7 @@ TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
     Line("shot all_kept.png");
     Tap(table[1006], 1500);
     Line("shot select_a_die.png");
-    Line("tap 36 309");  // the alert's button
+    Line("tap 120 309");  // the alert's button
     Line("wait 800");
     Line("shot after_alert.png");
     Tap(table[1003], 400);

@@ -71,6 +71,7 @@ const Screen Screens[] = {
     {"rules", ToHelpMenu + "tap 120 205\nwait 800\n", false},
     {"how-to-play", ToHelpMenu + "tap 120 241\nwait 800\n", false},
     {"setup", ToSetup, false},
+    {"setup-alert", ToSetup + "tap 174 217\nwait 800\n", false},
     {"setup-named", ToSetup + "type Ann\nwait 300\ntap 200 129\nwait 500\n", false},
     {"table-rolled",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,17 +59,20 @@ TEST_F(AlertsTest, GeometryFollowsTheMessage) {
         EXPECT_EQ(field.width, 150);
         EXPECT_EQ(field.height, c.textHeight);
         EXPECT_EQ(field.y, form->y + c.formHeight / 2 - c.textHeight / 2);
+        // The answers stand in a row centred on the bottom bar.
         const runtime::Rect first = runtime::GetObjectBoundsById(form, 9001);
-        EXPECT_EQ(first.x, 20);
-        EXPECT_EQ(first.y, 300);
+        const runtime::Rect last =
+            runtime::GetObjectBoundsById(form, uint16_t(9000 + runtime::GetObjectCount(form) - 1));
+        EXPECT_LE(std::abs(first.x + (last.x + last.width) - 240), 1) << c.message;
+        EXPECT_EQ(first.y, 298);
         EXPECT_EQ(first.height, 20);
     }
     runtime::Form* form = screen::BuildAlertForm(1200, "x", nullptr);
     EXPECT_EQ(runtime::GetObjectCount(form), 3);
     const runtime::Rect yes = runtime::GetObjectBoundsById(form, 9001);
     const runtime::Rect cancel = runtime::GetObjectBoundsById(form, 9002);
-    EXPECT_EQ(yes.width, 18 + 16);
-    EXPECT_EQ(cancel.x, yes.x + yes.width) << "side by side, no gap";
+    EXPECT_EQ(yes.width, screen::MinTextButtonWidth) << "a short answer is a thumb wide";
+    EXPECT_EQ(cancel.x, yes.x + yes.width + 12) << "side by side, a gap apart";
     EXPECT_STREQ(runtime::GetObjectTextBuffer(runtime::GetObjectRecord(form, 2)), "CANCEL");
     EXPECT_STREQ(runtime::GetFormTitle(form), "WARNING ");
 }
@@ -83,14 +87,13 @@ TEST_F(AlertsTest, MessageBufferHoldsAtMostNinetyNineCharacters) {
 
 struct Answer {
     const char* name;
-    int tapX;  // offset from the alert's first button
-    uint16_t expected;
+    uint16_t expected;  // also which button is tapped, at its middle
 };
 
 TEST_F(AlertsTest, TappedAnswerComesBackAndTheScreenIsPutBack) {
     const char* message =
         "You are going to erase all records in the hall of fame. Are you sure you want to do this?";
-    const Answer answers[] = {{"yes", 5, 0}, {"cancel", 40, 1}};
+    const Answer answers[] = {{"yes", 0}, {"cancel", 1}};
     for (const Answer& a : answers) {
         // A screen to come back to: the common background and a menu's buttons.
         runtime::Form* menu = runtime::OpenForm(1400, 1401, 1407, 2128, 2141);
@@ -104,12 +107,13 @@ TEST_F(AlertsTest, TappedAnswerComesBackAndTheScreenIsPutBack) {
         memcpy(before.data(), screenSurface->pixels, before.size());
 
         runtime::Form* alert = screen::BuildAlertForm(1200, message, nullptr);
-        const int buttonX = 20, buttonY = alert->y + alert->height - 20;
+        const runtime::Rect button =
+            runtime::GetObjectBoundsById(alert, uint16_t(9001 + a.expected));
+        const int buttonX = button.x + button.width / 2, buttonY = button.y;
         const std::string shot =
             screen_test::TestOutputPath(std::string("alert-1200-") + a.name + ".png");
-        const std::string script = "wait 100\nshot " + shot + "\ntap " +
-                                   std::to_string(buttonX + a.tapX) + " " +
-                                   std::to_string(buttonY + 5) + "\nwait 50\n";
+        const std::string script = "wait 100\nshot " + shot + "\ntap " + std::to_string(buttonX) +
+                                   " " + std::to_string(buttonY + 5) + "\nwait 50\n";
         platform::StartScriptFromText(script.c_str());
         EXPECT_EQ(screen::ShowAlert(1200, message, " ", " "), a.expected) << a.name;
         platform::PresentUpdates();

@@ -68,16 +68,17 @@ TEST_F(ButtonsTest, TextButtonsAreFramedFacesWithTheirLabel) {
     runtime::OpenPlainForm(form);
     runtime::ActivateForm(form);
     runtime::ControlRecord* ok = runtime::GetActiveObjectRecord(9001);
-    // "OK " is 16 wide (its space 4), three spaces 12, plus 4.
-    EXPECT_EQ(ok->width, 32);
+    // "OK " with three spaces and 4 is narrower than a thumb: the button takes the
+    // smallest width.
+    EXPECT_EQ(ok->width, screen::MinTextButtonWidth);
     EXPECT_EQ(ok->height, 20);
 
-    const int x = ok->x, y = ok->y;
+    const int x = ok->x, y = ok->y, w = ok->width;
     auto labelLeft = [&]() {
-        for (int px = x; px < x + 32; ++px) {
+        for (int px = x; px < x + w; ++px) {
             for (int py = y; py < y + 20; ++py) {
                 if (ScreenPixel(px, py) == screen_test::GlyphInk && px > x && py > y &&
-                    px < x + 31 && py < y + 19) {
+                    px < x + w - 1 && py < y + 19) {
                     return std::pair<int, int>{px, py};
                 }
             }
@@ -94,7 +95,7 @@ TEST_F(ButtonsTest, TextButtonsAreFramedFacesWithTheirLabel) {
     const auto pressed = labelLeft();
     // The alert form lies below the button's own rows: its frame stays black.
     EXPECT_EQ(ScreenPixel(x, y), (Rgb{0, 0, 0}));
-    EXPECT_EQ(ScreenPixel(x + 31, y + 19), (Rgb{0, 0, 0}));
+    EXPECT_EQ(ScreenPixel(x + w - 1, y + 19), (Rgb{0, 0, 0}));
     EXPECT_EQ(ScreenPixel(x + 1, y + 1), (Rgb{200, 170, 120})) << "face 68";
     EXPECT_EQ(ScreenPixel(x + 4, y + 1), (Rgb{214, 187, 137})) << "the pressed colour behind it";
     EXPECT_EQ(pressed.first, rest.first + 1);
@@ -108,7 +109,7 @@ TEST_F(ButtonsTest, TextButtonOnAFormAtTheOriginIsFilledToItsEdge) {
     runtime::ControlRecord* button = runtime::GetActiveObjectRecord(4201);
     screen::ShowFormButton(4201, false, true);
     EXPECT_EQ(button->height, 20);
-    EXPECT_EQ(button->width, 16);  // no label: three spaces and 4
+    EXPECT_EQ(button->width, screen::MinTextButtonWidth);  // no label: the smallest width
     EXPECT_EQ(ScreenPixel(button->x, button->y), (Rgb{255, 220, 83}));
 }
 

@@ -75,7 +75,7 @@ TEST(SetupRun, SeatCountTogglesNamesAndStart) {
     s += "tap 40 65\nwait 800\nshot three.png\n";           // 3: seat 4 greyed
     s += "tap 200 65\nwait 800\n";                          // 4: seat 4 back as a person
     // The upper part of Enter selects Start, which refuses the empty names.
-    s += "tap 228 276\nwait 800\nshot alert.png\ntap 37 309\nwait 500\n";
+    s += "tap 228 276\nwait 800\nshot alert.png\ntap 120 309\nwait 500\n";
     // Names "a" and "b" typed; the first box has the focus. Seats 3 and 4 were named when
     // they were handed to the computer, and seat 4 keeps its name as a person again.
     s += "tap 38 276\nwait 200\n";
@@ -156,8 +156,8 @@ TEST(HallOfFameRun, EraseOnlyAfterYes) {
     ProgramRun run;
     run.userFiles = {{"prefsUns", FullHallOfFame()}};
     std::string s = std::string(ToMenu) + "tap 120 175\nwait 800\nshot full.png\n";
-    s += "tap 120 292\nwait 800\ntap 88 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
-    s += "tap 120 292\nwait 800\ntap 38 309\nwait 500\nshot erased.png\n";  // Erase, YES
+    s += "tap 120 292\nwait 800\ntap 162 309\nwait 500\nshot kept.png\n";    // Erase, CANCEL
+    s += "tap 120 292\nwait 800\ntap 78 309\nwait 500\nshot erased.png\n";  // Erase, YES
     s += "tap 68 292\nwait 800\ntap 120 283\n";
     s += End;
     run.script = s;

@@ -185,7 +185,7 @@ TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     s += "tap 200 187\nwait 300\ntap 200 187\nwait 300\ntap 200 187\nwait 300\n";
     s += "shot names.png\n";
     // Seat 3 is a person without a name: Start asks for one.
-    s += "tap 174 217\nwait 800\ntap 37 309\nwait 500\n";
+    s += "tap 174 217\nwait 800\ntap 120 309\nwait 500\n";
     s += "tap 100 158\nwait 200\ntype Bo\nwait 300\ntap 174 217\nwait 1500\nquit\n";
     run.script = s;
     ASSERT_TRUE(run.Start());
