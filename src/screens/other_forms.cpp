@@ -16,6 +16,10 @@ namespace screens {
 
 namespace {
 
+// Where the intro's two animations stand: the title card across the middle of the
+// white screen, and the die that lands in its socket.
+constexpr int16_t IntroTitleX = 8, IntroTitleY = 92;
+constexpr int16_t IntroDieX = 96, IntroDieY = 132;
 constexpr uint32_t IntroFirstStep = 1000 / 15;
 constexpr uint32_t IntroSecondStep = 1000 / 10;
 constexpr uint32_t PictureStep = 1000 / 8;
@@ -58,14 +62,14 @@ bool IntroHandler(runtime::Event& event) {
             WaitPast(last, IntroFirstStep);
             last = runtime::Ticks();
             runtime::Delay(2);
-            screen::DrawBitmapById(uint16_t(2058 + i), 36, 122);
+            screen::DrawBitmapById(uint16_t(2058 + i), IntroTitleX, IntroTitleY);
             platform::TraceLine("frame %d", 2058 + i);
         }
         for (int j = 0; j < 7; ++j) {
             WaitPast(last, IntroSecondStep);
             runtime::Delay(2);
             last = runtime::Ticks();
-            screen::DrawBitmapById(uint16_t(2051 + j), 96, 140);
+            screen::DrawBitmapById(uint16_t(2051 + j), IntroDieX, IntroDieY);
             platform::TraceLine("frame %d", 2051 + j);
         }
         runtime::Delay(1000);

@@ -12,9 +12,10 @@
 namespace builder {
 namespace {
 
-// Where the intro draws its frames; the die's frames sit inside the plaque's.
-constexpr int PlaqueX = 36, PlaqueY = 122, PlaqueW = 168, PlaqueH = 76;
-constexpr int DieX = 96, DieY = 140, DieSize = 48;
+// Where the intro draws its frames (the intro's handler draws them there): a title card
+// across the middle of the white screen, the die's frames inside it.
+constexpr int PlaqueX = 8, PlaqueY = 92, PlaqueW = 224, PlaqueH = 136;
+constexpr int DieX = 96, DieY = 132, DieSize = 48;
 constexpr int TitleFrames = 25;
 constexpr int DieFrames = 7;
 
@@ -54,12 +55,13 @@ void PaintPlaque(cairo_t* cr, double appear) {
 // own start frame, and a band of light sweeps across once all stand.
 void PaintTitle(cairo_t* cr, double frame) {
     const std::string left = "QUILL", right = "MAR";
-    SetFont(cr, true, 17);
+    SetFont(cr, true, 22);
     const double baseline = DieY + DieSize / 2.0 + 7;
+    // The word ends at xEnd (towards the die) or starts at xStart.
     auto paintWord = [&](const std::string& word, double xStart, double xEnd, int firstLetter) {
         cairo_text_extents_t whole;
         cairo_text_extents(cr, word.c_str(), &whole);
-        double x = xStart + (xEnd - xStart - whole.x_advance) / 2;
+        double x = xEnd > 0 ? xEnd - whole.x_advance : xStart;
         for (size_t i = 0; i < word.size(); ++i) {
             const std::string letter(1, word[i]);
             cairo_text_extents_t ext;
@@ -71,7 +73,7 @@ void PaintTitle(cairo_t* cr, double frame) {
                 cairo_set_source_rgba(cr, 0, 0, 0, 0.5 * alpha);
                 cairo_show_text(cr, letter.c_str());
                 cairo_move_to(cr, x, baseline - drop);
-                cairo_pattern_t* gold = cairo_pattern_create_linear(0, baseline - 16, 0, baseline);
+                cairo_pattern_t* gold = cairo_pattern_create_linear(0, baseline - 20, 0, baseline);
                 cairo_pattern_add_color_stop_rgba(gold, 0, 1.0, 0.93, 0.6, alpha);
                 cairo_pattern_add_color_stop_rgba(gold, 1, 0.85, 0.63, 0.15, alpha);
                 cairo_set_source(cr, gold);
@@ -81,18 +83,36 @@ void PaintTitle(cairo_t* cr, double frame) {
             x += ext.x_advance;
         }
     };
-    // A line of small print over the name, with the plaque.
+    // A line of small print over the name, with the plaque, and gold rules beside it.
     const double small = Clamp01((frame - 3) / 4.0);
     if (small > 0) {
         cairo_save(cr);
-        SetFont(cr, false, 9);
-        DrawLabel(cr, "the card-room dice game", Rect{PlaqueX, PlaqueY + 9, PlaqueW, 11},
+        SetFont(cr, false, 11);
+        DrawLabel(cr, "the card-room dice game", Rect{PlaqueX, PlaqueY + 16, PlaqueW, 14},
                   Rgb(250, 244, 226, small), Align::Centre);
+        cairo_set_line_width(cr, 1);
+        cairo_set_source_rgba(cr, 1.0, 0.86, 0.33, 0.7 * small);
+        const double ruleY = PlaqueY + 23.5;
+        cairo_move_to(cr, PlaqueX + 16, ruleY);
+        cairo_line_to(cr, PlaqueX + 32, ruleY);
+        cairo_move_to(cr, PlaqueX + PlaqueW - 32, ruleY);
+        cairo_line_to(cr, PlaqueX + PlaqueW - 16, ruleY);
+        cairo_stroke(cr);
         cairo_restore(cr);
-        SetFont(cr, true, 17);
+        SetFont(cr, true, 22);
     }
-    paintWord(left, PlaqueX + 10, DieX - 1, 0);
-    paintWord(right, DieX + DieSize + 1, PlaqueX + PlaqueW - 10, int(left.size()));
+    // Under the name, once the letters stand: who plays.
+    const double tagline = Clamp01((frame - 15) / 4.0);
+    if (tagline > 0) {
+        cairo_save(cr);
+        SetFont(cr, true, 10);
+        DrawLabel(cr, "for one to four players", Rect{PlaqueX, DieY + DieSize + 10, PlaqueW, 14},
+                  Rgb(255, 220, 83, tagline), Align::Centre);
+        cairo_restore(cr);
+        SetFont(cr, true, 22);
+    }
+    paintWord(left, 0, DieX - 3, 0);
+    paintWord(right, DieX + DieSize + 3, 0, int(left.size()));
 
     // The socket the die will land in.
     const double socket = Clamp01((frame - 14) / 4.0);
