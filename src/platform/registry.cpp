@@ -1,7 +1,8 @@
 #include "platform/registry.h"
 
-#include <strings.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -20,8 +21,17 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
+// Case-insensitive and whole: a zero byte inside a damaged store's name does not end
+// the comparison early.
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    return true;
+}
+
 bool SameName(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
+    return SameText(a, b);
 }
 
 bool ExplicitStore() {
@@ -35,7 +45,7 @@ bool SameKey(const std::string& a, const char* b) {
     std::string right = b;
     if (!left.empty() && left[0] == '\\') left.erase(0, 1);
     if (!right.empty() && right[0] == '\\') right.erase(0, 1);
-    return strcasecmp(left.c_str(), right.c_str()) == 0;
+    return SameText(left, right);
 }
 
 // The store's text; false when it is missing or refused (said once per store).
@@ -123,13 +133,14 @@ bool RegistryWriteString(const char* key, const char* value, const char* data) {
         while (std::getline(in, line)) lines.push_back(line);
     }
     std::string entry = std::string(value) + "=" + data;
+    // The reader takes the last line for a name in any section of the key, so that is
+    // the line replaced; without one, the entry goes at the end of the key's last section.
     bool inKey = false;
-    bool done = false;
+    size_t lastMatch = std::string::npos;
     size_t keyEnd = std::string::npos;
-    for (size_t i = 0; i < lines.size() && !done; ++i) {
+    for (size_t i = 0; i < lines.size(); ++i) {
         std::string body = Trim(lines[i]);
         if (!body.empty() && body.front() == '[' && body.back() == ']') {
-            if (inKey) break;
             inKey = SameKey(body.substr(1, body.size() - 2), key);
             if (inKey) keyEnd = i + 1;
             continue;
@@ -137,18 +148,16 @@ bool RegistryWriteString(const char* key, const char* value, const char* data) {
         if (!inKey) continue;
         if (!body.empty()) keyEnd = i + 1;
         size_t equals = body.find('=');
-        if (equals != std::string::npos && SameName(Trim(body.substr(0, equals)), value)) {
-            lines[i] = entry;
-            done = true;
-        }
+        if (equals != std::string::npos && SameName(Trim(body.substr(0, equals)), value))
+            lastMatch = i;
     }
-    if (!done) {
-        if (keyEnd == std::string::npos) {
-            lines.push_back(std::string("[") + key + "]");
-            lines.push_back(entry);
-        } else {
-            lines.insert(lines.begin() + static_cast<long>(keyEnd), entry);
-        }
+    if (lastMatch != std::string::npos) {
+        lines[lastMatch] = entry;
+    } else if (keyEnd == std::string::npos) {
+        lines.push_back(std::string("[") + key + "]");
+        lines.push_back(entry);
+    } else {
+        lines.insert(lines.begin() + static_cast<long>(keyEnd), entry);
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\n";

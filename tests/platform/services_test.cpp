@@ -107,6 +107,35 @@ TEST_F(ServicesTest, RegistryWritesKeepOtherKeysAndValues) {
     EXPECT_EQ(value, "x");
 }
 
+// A store holding the key's section twice: the reader takes the last line for a name,
+// so a write changes that line and reads back; a section name with a zero byte in it
+// is another key.
+TEST_F(ServicesTest, RegistryWriteReadsBackFromAStoreWithTheKeyTwice) {
+    struct Case {
+        const char* what;
+        std::string store;
+    };
+    const std::string key = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\n";
+    const Case cases[] = {
+        {"the name in both sections", key + "Scale=1\n[Other]\nA=1\n" + key + "Scale = \n"},
+        {"the name in the first only", key + "Scale=1\n" + key + "B=2\n"},
+        {"the name twice in one", key + "Scale=1\nScale=3\n"},
+        {"a key cut by a zero byte",
+         std::string("[\\SOFTWARE\\Apps\\Vantrel Quillomar\0x]\nScale=1\n", 45) + key + "B=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStore(c.store);
+        ASSERT_TRUE(RegistryWriteString(GameRegistryKey, "Scale", "4"));
+        std::string value;
+        EXPECT_TRUE(RegistryReadString(GameRegistryKey, "Scale", value));
+        EXPECT_EQ(value, "4");
+    }
+    std::string value;
+    WriteStore(std::string("[\\SOFTWARE\\Apps\\Vantrel Quillomar\0x]\nScale=1\n", 45));
+    EXPECT_FALSE(RegistryReadString(GameRegistryKey, "Scale", value));
+}
+
 TEST_F(ServicesTest, DeviceRootFilesNeverFollowALink) {
     std::string outside = dir_ + "/outside.txt";
     std::ofstream(outside) << "keep";
