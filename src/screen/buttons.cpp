@@ -106,22 +106,21 @@ void RenderTextButton(runtime::Form* form, runtime::ControlRecord* control, bool
     const uint16_t w = uint16_t(control->width), h = uint16_t(control->height);
     SDL_Surface* surface = CreateSurface(w, h);
     if (!surface) return;
+    // The rounded face sits on what is drawn under the button (the alert's bottom bar),
+    // which shows through its outer pixel.
+    CopyFromTarget(surface, x, y, w, h);
     SDL_Surface* previous = SetDrawTarget(surface);
-
-    // The active form's bounds, taken in the button's own coordinates: a form at the
-    // screen's origin fills the button, one lower down (an alert) leaves a black frame.
-    runtime::Rect formBounds = {0, 0, 0, 0};
-    runtime::GetActiveFormBounds(formBounds);
-    SetFillColour(TextButtonRest);
-    FillRectangle(
-        SDL_Rect{formBounds.x, formBounds.y, Uint16(formBounds.width), Uint16(formBounds.height)});
-    SetFillColour(pressed ? TextButtonPressed : TextButtonRest);
-    FillRectangle(SDL_Rect{1, 1, Uint16(w - 2), Uint16(h - 2)});
 
     SDL_Surface* faceImage = LoadImage(
         runtime::DataFilePath(pressed ? TextButtonFacePressed : TextButtonFaceRest).c_str());
-    BlitPart(0, 0, uint16_t(w - 2), uint16_t(h - 2), 1, 1, faceImage);
-    if (faceImage) SDL_FreeSurface(faceImage);
+    if (faceImage) {
+        const int body = std::max(0, int(w) - 2 - TextButtonFaceEnd);
+        const int end = std::min(TextButtonFaceEnd, int(w) - 2);
+        BlitPart(0, 0, uint16_t(body), uint16_t(h - 2), 1, 1, faceImage);
+        BlitPart(int16_t(faceImage->w - end), 0, uint16_t(end), uint16_t(h - 2),
+                 int16_t(1 + body), 1, faceImage);
+        SDL_FreeSurface(faceImage);
+    }
 
     const SDL_Rect labelRect = pressed ? SDL_Rect{1, 1, w, h} : SDL_Rect{0, 0, w, h};
     DrawTextInRect(control->text, labelRect, AlignCentreBoth, 0);

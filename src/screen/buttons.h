@@ -1,5 +1,5 @@
-// Form buttons in both styles (custom bitmap faces, framed text buttons) with the screen
-// under each kept aside once per form level.
+// Form buttons in both styles (custom bitmap faces, text buttons on a stretched face)
+// with the screen under each kept aside once per form level.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,12 @@
 
 namespace screen {
 
-constexpr PackedColour TextButtonRest = MakePackedColour(255, 220, 83);
-constexpr PackedColour TextButtonPressed = MakePackedColour(214, 187, 137);
 constexpr int TextButtonHeight = 20;
 constexpr int MinTextButtonWidth = 72;
 constexpr int TextButtonFacePressed = 68;
 constexpr int TextButtonFaceRest = 69;
+// Columns at the right of a face that end every button, whatever its width.
+constexpr int TextButtonFaceEnd = 10;
 
 void ShowFormButton(uint16_t controlId, bool pressed, bool draw);
 void HideFormButton(uint16_t controlId);

@@ -63,7 +63,7 @@ TEST_F(ButtonsTest, ButtonsNeverDrawnOnlyChangeTheirUsableBit) {
     EXPECT_EQ(ScreenPixel(20, 100), (Rgb{1, 2, 3}));
 }
 
-TEST_F(ButtonsTest, TextButtonsAreFramedFacesWithTheirLabel) {
+TEST_F(ButtonsTest, TextButtonsAreFacesOverTheScreenWithTheirLabel) {
     runtime::Form* form = screen::BuildAlertForm(1100, "Hello", nullptr);
     runtime::OpenPlainForm(form);
     runtime::ActivateForm(form);
@@ -85,32 +85,52 @@ TEST_F(ButtonsTest, TextButtonsAreFramedFacesWithTheirLabel) {
         }
         return std::pair<int, int>{-1, -1};
     };
+    // Whatever lies under the button shows through its outer pixel and the face's
+    // transparent column; the face's body stretches to the width, its end closes it.
+    const Rgb under{1, 2, 3};
+    screen_test::FillScreen(under);
+    const int end = screen::TextButtonFaceEnd;
+    struct Probe {
+        int dx, dy;
+        Rgb rest, pressed;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {0, 0, under, under, "outer pixel, top left"},
+        {w - 1, 19, under, under, "outer pixel, bottom right"},
+        {1, 1, screen_test::TextFaceRest, screen_test::TextFacePressed, "face body"},
+        {4, 1, under, under, "magenta of the face"},
+        {w - 2 - end, 1, screen_test::TextFaceRest, screen_test::TextFacePressed,
+         "last body column"},
+        {w - 1 - end, 1, screen_test::TextFaceRestEnd, screen_test::TextFacePressedEnd,
+         "first end column"},
+        {w - 2, 1, screen_test::TextFaceRestEnd, screen_test::TextFacePressedEnd,
+         "last end column"},
+    };
     screen::RenderTextButton(form, ok, false);
     const auto rest = labelLeft();
-    EXPECT_EQ(ScreenPixel(x + 1, y + 1), (Rgb{240, 230, 180})) << "face 69";
-    EXPECT_EQ(ScreenPixel(x + 4, y + 1), (Rgb{255, 220, 83}))
-        << "magenta of the face shows the fill";
+    for (const Probe& p : probes) EXPECT_EQ(ScreenPixel(x + p.dx, y + p.dy), p.rest) << p.what;
 
     screen::RenderTextButton(form, ok, true);
     const auto pressed = labelLeft();
-    // The alert form lies below the button's own rows: its frame stays black.
-    EXPECT_EQ(ScreenPixel(x, y), (Rgb{0, 0, 0}));
-    EXPECT_EQ(ScreenPixel(x + w - 1, y + 19), (Rgb{0, 0, 0}));
-    EXPECT_EQ(ScreenPixel(x + 1, y + 1), (Rgb{200, 170, 120})) << "face 68";
-    EXPECT_EQ(ScreenPixel(x + 4, y + 1), (Rgb{214, 187, 137})) << "the pressed colour behind it";
+    for (const Probe& p : probes) {
+        EXPECT_EQ(ScreenPixel(x + p.dx, y + p.dy), p.pressed) << p.what << ", pressed";
+    }
     EXPECT_EQ(pressed.first, rest.first + 1);
     EXPECT_EQ(pressed.second, rest.second + 1);
 }
 
-TEST_F(ButtonsTest, TextButtonOnAFormAtTheOriginIsFilledToItsEdge) {
+TEST_F(ButtonsTest, TextButtonOnAFormAtTheOriginKeepsTheScreenAroundItsFace) {
     runtime::Form* form = runtime::InitForm(4200);
     runtime::OpenPlainForm(form);
     runtime::ActivateForm(form);
     runtime::ControlRecord* button = runtime::GetActiveObjectRecord(4201);
+    screen_test::FillScreen({1, 2, 3});
     screen::ShowFormButton(4201, false, true);
     EXPECT_EQ(button->height, 20);
     EXPECT_EQ(button->width, screen::MinTextButtonWidth);  // no label: the smallest width
-    EXPECT_EQ(ScreenPixel(button->x, button->y), (Rgb{255, 220, 83}));
+    EXPECT_EQ(ScreenPixel(button->x, button->y), (Rgb{1, 2, 3}));
+    EXPECT_EQ(ScreenPixel(button->x + 1, button->y + 1), screen_test::TextFaceRest);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "runtime/resources.h"
 #include "runtime/shell.h"
 #include "screen/bitmaps.h"
+#include "screen/buttons.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
 #include "screen/scramble_table.h"
@@ -130,11 +131,14 @@ void WriteData() {
     WriteFont();
     WriteSolid(DataFile(16), 240, 320, Picture16Colour);
     WriteSolid(DataFile(20), 240, 320, Picture20Colour);
-    // Text button faces, with a magenta column that must stay transparent.
+    // Text button faces, with a magenta column that must stay transparent and their
+    // right ends in their own colours.
     for (int file : {68, 69}) {
-        const Rgb face = file == 69 ? Rgb{240, 230, 180} : Rgb{200, 170, 120};
+        const Rgb face = file == 69 ? TextFaceRest : TextFacePressed;
+        const Rgb end = file == 69 ? TextFaceRestEnd : TextFacePressedEnd;
         WriteScrambled(DataFile(file), EncodeRgbPng(200, 20, [&](int x, int) {
-                           return x == 3 ? Rgb{255, 0, 255} : face;
+                           return x == 3 ? Rgb{255, 0, 255}
+                                         : x >= 200 - screen::TextButtonFaceEnd ? end : face;
                        }));
     }
     struct IndexPicture {

@@ -65,6 +65,11 @@ constexpr Rgb Picture16Colour = {10, 120, 60};
 constexpr Rgb Picture20Colour = {20, 90, 160};
 constexpr Rgb GlyphInk = {0, 0, 0};
 constexpr Rgb GlyphPaper = {0, 200, 0};
+// Text button faces 69 (rest) and 68 (pressed): body and right end.
+constexpr Rgb TextFaceRest = {240, 230, 180};
+constexpr Rgb TextFaceRestEnd = {250, 200, 60};
+constexpr Rgb TextFacePressed = {200, 170, 120};
+constexpr Rgb TextFacePressedEnd = {150, 120, 80};
 
 // The font of the tests: every glyph 12 high; width 6, except space 4, 'W' 9,
 // '\n' 0 and character 1, which is 200 wide.

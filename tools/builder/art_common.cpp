@@ -155,30 +155,71 @@ std::vector<cairo_surface_t*> ButtonFaces(const Context& ctx, cairo_surface_t* b
 constexpr int TitleBarHeight = 24;
 constexpr int BottomBarHeight = 24;
 constexpr int VerticalBarWidth = 3;
+constexpr int FrameTop = 3;     // wood above the title band
+constexpr int FrameBottom = 2;  // wood under the bottom bar
+constexpr double CornerRadius = 6;
 constexpr Colour AlertBody = Rgb(255, 252, 240);
+
+// The felt of the bottom bar, from bar row `top` down: the text buttons' faces repeat it
+// around their rounded ends, so it shades only from top to bottom.
+void FillBarFelt(cairo_t* cr, double width, double top) {
+    cairo_rectangle(cr, 0, 0, width, BottomBarHeight);
+    FillVertical(cr, -top, BottomBarHeight - top, palette::FeltLight, palette::FeltDark);
+    cairo_new_path(cr);
+}
+
+// Wood in the corners outside the frame's rounded inner edge between top and bottom:
+// the card's top pair when atTop, otherwise its bottom pair.
+void FillFrameCorners(cairo_t* cr, double top, double bottom, bool atTop) {
+    const double left = VerticalBarWidth, right = 240 - VerticalBarWidth, r = CornerRadius;
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    if (atTop) {
+        RoundedRect(cr, left, top, right - left, bottom - top + 2 * r, r);
+    } else {
+        RoundedRect(cr, left, top - 2 * r, right - left, bottom - top + 2 * r, r);
+    }
+    SetColour(cr, palette::WoodDark);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
 
 cairo_surface_t* AlertBackground() {
     return Paint(240, 320, [](cairo_t* cr) {
         cairo_rectangle(cr, 0, 0, 240, 320);
         SetColour(cr, AlertBody);
         cairo_fill(cr);
-        // Title bar in the button gold so the dark title reads.
-        cairo_rectangle(cr, 0, 0, 240, TitleBarHeight);
-        FillVertical(cr, 0, TitleBarHeight, Rgb(255, 236, 150), palette::Gold);
+        // Wood along the top, the sides' bars continue it.
+        cairo_rectangle(cr, 0, 0, 240, FrameTop);
+        FillVertical(cr, 0, FrameTop, palette::WoodLight, palette::WoodDark);
         cairo_new_path(cr);
-        // A dark top edge parts the alert from the screen it slides over.
-        cairo_rectangle(cr, 0, 0, 240, 1);
-        SetColour(cr, palette::WoodDark);
+        // The title band in the buttons' gold, rounded inside the frame, so the dark
+        // title reads.
+        const double x = VerticalBarWidth, w = 240 - 2 * VerticalBarWidth;
+        RoundedRect(cr, x, FrameTop, w, TitleBarHeight - FrameTop + 2 * CornerRadius,
+                    CornerRadius);
+        cairo_clip(cr);
+        cairo_rectangle(cr, x, FrameTop, w, TitleBarHeight - FrameTop);
+        FillVertical(cr, FrameTop, TitleBarHeight, Rgb(255, 240, 168), palette::Gold);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x, FrameTop, w, (TitleBarHeight - FrameTop) / 2.0);
+        FillVertical(cr, FrameTop, FrameTop + (TitleBarHeight - FrameTop) / 2.0,
+                     Rgb(255, 255, 255, 0.45), Rgb(255, 255, 255, 0.05));
+        cairo_new_path(cr);
+        cairo_reset_clip(cr);
+        FillFrameCorners(cr, FrameTop, TitleBarHeight, true);
+        cairo_rectangle(cr, x, TitleBarHeight - 2, w, 1);
+        SetColour(cr, palette::GoldDeep);
         cairo_fill(cr);
-        cairo_rectangle(cr, 0, 1, 240, 1);
-        SetColour(cr, Rgb(255, 248, 210));
-        cairo_fill(cr);
-        cairo_rectangle(cr, 0, TitleBarHeight - 2, 240, 2);
+        cairo_rectangle(cr, x, TitleBarHeight - 1, w, 1);
         SetColour(cr, palette::Wood);
         cairo_fill(cr);
-        // A faint shade under the title bar.
-        cairo_rectangle(cr, 0, TitleBarHeight, 240, 6);
-        FillVertical(cr, TitleBarHeight, TitleBarHeight + 6, Rgb(120, 90, 40, 0.18),
+        // A soft shade under the title band.
+        cairo_rectangle(cr, x, TitleBarHeight, w, 6);
+        FillVertical(cr, TitleBarHeight, TitleBarHeight + 6, Rgb(120, 90, 40, 0.22),
                      Rgb(120, 90, 40, 0));
         cairo_new_path(cr);
     });
@@ -186,26 +227,31 @@ cairo_surface_t* AlertBackground() {
 
 cairo_surface_t* AlertBottomBar() {
     return Paint(240, BottomBarHeight, [](cairo_t* cr) {
-        cairo_rectangle(cr, 0, 0, 240, BottomBarHeight);
-        FillVertical(cr, 0, BottomBarHeight, Rgb(232, 214, 172), Rgb(200, 176, 128));
-        cairo_new_path(cr);
+        FillBarFelt(cr, 240, 0);
+        // A gold line parts the ivory body from the felt.
         cairo_rectangle(cr, 0, 0, 240, 1);
-        SetColour(cr, palette::Wood);
+        SetColour(cr, palette::GoldDeep);
         cairo_fill(cr);
         cairo_rectangle(cr, 0, 1, 240, 1);
-        SetColour(cr, Rgb(250, 238, 206));
+        SetColour(cr, Rgb(0, 0, 0, 0.25));
         cairo_fill(cr);
+        FillFrameCorners(cr, 0, BottomBarHeight - FrameBottom, false);
+        cairo_rectangle(cr, 0, BottomBarHeight - FrameBottom, 240, FrameBottom);
+        FillVertical(cr, BottomBarHeight - FrameBottom, BottomBarHeight, palette::Wood,
+                     palette::WoodDark);
+        cairo_new_path(cr);
     });
 }
 
 cairo_surface_t* AlertVerticalBar() {
     return Paint(VerticalBarWidth, 320, [](cairo_t* cr) {
-        cairo_rectangle(cr, 0, 0, VerticalBarWidth, 320);
-        SetColour(cr, palette::Wood);
-        cairo_fill(cr);
-        cairo_rectangle(cr, 1, 0, 1, 320);
-        SetColour(cr, palette::WoodLight);
-        cairo_fill(cr);
+        const Colour columns[VerticalBarWidth] = {palette::WoodDark, palette::Wood,
+                                                  palette::WoodDark};
+        for (int x = 0; x < VerticalBarWidth; ++x) {
+            cairo_rectangle(cr, x, 0, 1, 320);
+            SetColour(cr, columns[x]);
+            cairo_fill(cr);
+        }
     });
 }
 
@@ -279,14 +325,17 @@ bool BuildAlertSkin(const Context& ctx) {
         ok = WriteIndexBitmap(ctx, id, spare);
         cairo_surface_destroy(spare);
     }
-    // Help button, at the form's top right corner in the title bar.
+    // Help button, at the form's top right corner in the title bar, drawn over the
+    // frame as the skin leaves it there.
+    cairo_surface_t* frame = TipsFrame();
     const Rect help{240 - 22, 0, 22, 22};
     for (int pressed = 0; pressed < 2 && ok; ++pressed) {
         cairo_surface_t* face = PaintOver(
-            background, help, [&](cairo_t* cr) { PaintQuestionMark(cr, help.w, help.h, pressed); });
+            frame, help, [&](cairo_t* cr) { PaintQuestionMark(cr, help.w, help.h, pressed); });
         ok = WriteIndexBitmap(ctx, 2037 + pressed, face);
         cairo_surface_destroy(face);
     }
+    cairo_surface_destroy(frame);
     cairo_surface_destroy(background);
     cairo_surface_destroy(bottom);
     cairo_surface_destroy(bar);
@@ -366,28 +415,20 @@ bool BuildAlertIcons(const Context& ctx) {
 }
 
 bool BuildTextButtonFaces(const Context& ctx) {
-    // Buttons copy the top-left (w - 2) x 18 of the face, so the face is as wide as
-    // the widest button and shades only from top to bottom.
+    // The faces sit inside the button's outer pixel on the alert's bottom bar (button
+    // rows 1..18 are bar rows 3..20). A button copies the face's left part for its
+    // width and then the face's last TextButtonEnd columns, its rounded right end, so
+    // the face is as wide as the widest button and shades only from top to bottom.
     const int w = 238, h = 18;
-    cairo_surface_t* rest = Paint(w, h, [&](cairo_t* cr) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        FillVertical(cr, 0, h, Rgb(255, 240, 172), Rgb(236, 194, 60));
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 0, 0, w, h / 2.0);
-        FillVertical(cr, 0, h / 2.0, Rgb(255, 255, 255, 0.35), Rgb(255, 255, 255, 0.05));
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 0, h - 1, w, 1);
-        SetColour(cr, palette::GoldDeep);
-        cairo_fill(cr);
-    });
-    cairo_surface_t* pressed = Paint(w, h, [&](cairo_t* cr) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        FillVertical(cr, 0, h, Rgb(184, 156, 108), palette::Pressed);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, 0, 0, w, 1);
-        SetColour(cr, palette::PressedDeep);
-        cairo_fill(cr);
-    });
+    auto face = [&](bool pressed) {
+        return Paint(w, h, [&](cairo_t* cr) {
+            cairo_translate(cr, -1, -1);
+            FillBarFelt(cr, w + 2, 2);
+            PaintButton(cr, w + 2, h + 2, "", pressed);
+        });
+    };
+    cairo_surface_t* rest = face(false);
+    cairo_surface_t* pressed = face(true);
     const bool ok = WriteImage(ctx, DataName(69), rest) && WriteImage(ctx, DataName(68), pressed);
     cairo_surface_destroy(rest);
     cairo_surface_destroy(pressed);

@@ -101,13 +101,12 @@ struct Previewer {
 
     void TextButton(cairo_t* cr, const std::string& label, int x, int y, bool pressed) {
         const int w = TextWidth(label) + 3 * TextWidth(" ") + 4, h = 20;
-        cairo_rectangle(cr, x, y, w, h);
-        SetColour(cr, Rgb(0, 0, 0));  // the alert form's buttons keep a black frame
-        cairo_fill(cr);
-        cairo_rectangle(cr, x + 1, y + 1, w - 2, h - 2);
-        SetColour(cr, pressed ? palette::Pressed : palette::Gold);
-        cairo_fill(cr);
-        Blit(cr, Image(pressed ? "68" : "69"), Rect{0, 0, w - 2, h - 2}, x + 1, y + 1);
+        // The face's left part for the width, then its rounded right end.
+        constexpr int End = 10;
+        cairo_surface_t* face = Image(pressed ? "68" : "69");
+        Blit(cr, face, Rect{0, 0, w - 2 - End, h - 2}, x + 1, y + 1);
+        Blit(cr, face, Rect{cairo_image_surface_get_width(face) - End, 0, End, h - 2},
+             x + w - 1 - End, y + 1);
         Text(cr, label, x + (w - TextWidth(label)) / 2 + (pressed ? 1 : 0),
              y + (h - 13) / 2 + (pressed ? 1 : 0));
     }
