@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -361,10 +362,11 @@ bool StartScriptFromEnvironment() {
     if (result == FileRead::Missing) std::fprintf(stderr, "cannot read the script %s\n", path);
     SayRefused(result, "the script", path);
     if (result != FileRead::Read) return false;
-    std::string folder = path;
-    size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    if (folder.empty()) folder = "/";
+    std::string_view whole = path;
+    size_t slash = whole.rfind('/');
+    std::string folder = slash == std::string_view::npos ? std::string(".")
+                         : slash == 0                    ? std::string("/")
+                                                         : std::string(whole.substr(0, slash));
     Begin(text.c_str(), folder, true);
     return true;
 }
