@@ -60,6 +60,18 @@ TEST(StatisticsFile, WrittenFieldByFieldAndReadBack) {
     EXPECT_EQ(ReadU32(second + 16), 550u);
     EXPECT_EQ(ReadU16(second + 28), 300);
     EXPECT_EQ(ReadU32(second + 40 + 4 * 5), 205u);
+    // The bonus and General counts, each at its own offset (Ann of 7 games: 3 and 2).
+    const uint8_t* first = bytes.data() + 4;
+    EXPECT_EQ(ReadU32(first + 20), 3u);
+    EXPECT_EQ(ReadU32(first + 24), 2u);
+    EXPECT_EQ(ReadU32(second + 20), 1u);
+    EXPECT_EQ(ReadU32(second + 24), 0u);
+    // The reserved bytes stay zero in every name.
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* name = bytes.data() + 4 + 64 * i;
+        EXPECT_EQ(name[9], 0) << i;
+        EXPECT_EQ(ReadU16(name + 38), 0) << i;
+    }
 
     StatisticsRecord back;
     Repairs repairs;

@@ -228,6 +228,40 @@ TEST_F(ImageTest, DamagedFilesNeverReadOutsideTheirData) {
     EXPECT_GT(refused, 30);  // the header and signature rounds at least
 }
 
+// A picture is at most 1024 x 1024 pixels: a file of a few kilobytes that claims more
+// (its pixel data cut short, as a damaged file's would be) is refused before any
+// surface is made for it, instead of loading at the size it claims.
+TEST_F(ImageTest, PicturesOverAMillionPixelsAreRefused) {
+    struct Case {
+        int width, height;
+        bool loads;
+    };
+    const Case cases[] = {{1024, 1024, true}, {1025, 1024, false}, {2000, 2000, false},
+                          {4096, 300, false}};
+    const std::string path = Path("large");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint8_t> png =
+            screen_test::EncodeGreyPng(c.width, c.height, [](int, int) { return uint8_t(0); });
+        if (!c.loads) png.resize(png.size() / 2);
+        ASSERT_LT(png.size(), size_t(20000)) << "a small file";
+        screen_test::WriteScrambled(path, png);
+        testing::internal::CaptureStderr();
+        SDL_Surface* image = screen::LoadImage(path.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.loads) {
+            ASSERT_NE(image, nullptr) << said;
+            EXPECT_EQ(image->w, c.width);
+            EXPECT_EQ(image->h, c.height);
+            SDL_FreeSurface(image);
+        } else {
+            EXPECT_EQ(image, nullptr) << "loaded at " << image->w << " x " << image->h;
+            EXPECT_EQ(said.rfind("Couldn't load " + path + ": ", 0), 0u) << said;
+            if (image) SDL_FreeSurface(image);
+        }
+    }
+}
+
 TEST_F(ImageTest, FrameTablesHoldOnlyTheRecordsPresent) {
     const std::vector<screen::FrameRect> three = {{1, 2, 3, 4}, {-5, 6, 7, 8}, {9, 10, 11, 12}};
     struct Case {
