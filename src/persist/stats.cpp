@@ -7,6 +7,7 @@
 #include "persist/record_bytes.h"
 #include "persist/seats.h"
 #include "platform/files.h"
+#include "platform/trace.h"
 #include "platform/user_dir.h"
 
 namespace persist {
@@ -173,6 +174,7 @@ bool SaveStatistics() {
     bool ok = platform::WriteFileAtomically(StatisticsPath(), bytes.data(), bytes.size());
     if (ok) {
         changed = false;
+        platform::TraceLine("stats saved");
     } else {
         std::fprintf(stderr, "%s: could not be saved\n", StatisticsPath());
     }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/trace.h"
+
 namespace platform {
 
 FILE* OpenFile(const char* path, const char* mode) {
@@ -120,8 +122,12 @@ bool WriteFileAtomically(const char* path, const void* data, size_t size) {
     if (ok) ok = fchmod(fd, 0666 & ~mask) == 0;
     if (ok) ok = fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
+    const char* slash = std::strrchr(path, '/');
+    const char* base = slash ? slash + 1 : path;
+    if (ok) StopPoint("save %s", base);
     if (ok) ok = rename(name.data(), path) == 0;
     if (!ok) unlink(name.data());
+    if (ok) StopPoint("saved %s", base);
     return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
 #include <mutex>
 
 #include "platform/clock.h"
@@ -40,6 +42,17 @@ void TraceLine(const char* format, ...) {
     std::fputc('\n', traceFile);
     // Flushed at once: a test reads the trace of a program that may have crashed.
     std::fflush(traceFile);
+}
+
+void StopPoint(const char* format, ...) {
+    static const char* const wanted = std::getenv("QUILLOMAR_STOP_AT");
+    if (!wanted || !*wanted) return;
+    char point[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(point, sizeof point, format, args);
+    va_end(args);
+    if (std::strcmp(point, wanted) == 0) std::raise(SIGSTOP);
 }
 
 }  // namespace platform

@@ -649,4 +649,39 @@ TEST_F(TableProgram, AKilledGameContinuesWithItsLastScoreOrUndo) {
     }
 }
 
+// The statistics are written with every autosave: a game killed after its first score
+// (no seat has finished, no orderly end) has counted the faces of that throw in "stats".
+TEST_F(TableProgram, AKilledGameKeepsTheFacesOfItsThrowsInStats) {
+    ToSetup();
+    Name(0, "Ann");
+    Name(1, "Bob");
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1015], 400);  // sixes
+    Line("wait 3600000");
+    ProgramRun killed;
+    killed.script = script;
+    killed.stopAt = "saved stats";  // killed as soon as the first "stats" is in place
+    ASSERT_TRUE(killed.Start());
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.errorOutput;
+    EXPECT_EQ(killed.TraceEvents("shutdown"), std::vector<std::string>{})
+        << "stats was first written by the orderly end, not with the autosave";
+    ASSERT_EQ(killed.TraceEvents("score").size(), 1u);
+    ASSERT_TRUE(killed.HasFile("stats"));
+    const std::string bytes = killed.File("stats");
+    persist::StatisticsRecord stats{};
+    persist::DecodeStatistics(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), stats,
+                              nullptr);
+    ASSERT_GE(stats.count, 1);
+    const persist::NameStatistics* ann = nullptr;
+    for (int i = 0; i < stats.count; ++i)
+        if (std::string(stats.names[i].name) == "Ann") ann = &stats.names[i];
+    ASSERT_NE(ann, nullptr);
+    uint32_t faces = 0;
+    for (uint32_t f : ann->faces) faces += f;
+    EXPECT_EQ(faces, 5u) << "the five dice of the one throw";
+    EXPECT_EQ(ann->games, 0u);
+}
+
 }  // namespace

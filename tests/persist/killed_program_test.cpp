@@ -1,26 +1,19 @@
-// The real program killed at random moments of a run that ends by writing its files:
-// each file is found whole, as it was before the run or as the run wrote it.
+// The real program killed in the middle of its saves: each file is found whole, as it
+// was before the run or as the run wrote it; the lock is held to the end of the save.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <random>
 #include <string>
+#include <vector>
 
 #include "persist/prefs.h"
 #include "support/program_run.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 // A saved game the run will change: its last form is the hall of fame, and the
 // menu the run ends in replaces it.
@@ -46,53 +39,45 @@ std::string OldPrefs() {
     return prefs;
 }
 
+// The run ends in order, writing "prefs" (the same bytes) and "prefsUns" (the last form
+// changes). Killed at each step of those saves (the program stops itself there and is
+// killed while stopped), each file is whole: the old one up to its rename, the new one
+// after it.
 TEST(KilledProgram, FilesAreOldOrNewNeverDamaged) {
-    ProgramRun run;
-    run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
-    run.userFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(run.Start());
-    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
-    long fullRunMicros = long(std::chrono::duration_cast<std::chrono::microseconds>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count());
-    const std::string newPrefs = run.File("prefs");
-    const std::string newGame = run.File("prefsUns");
-    ASSERT_EQ(newPrefs, OldPrefs());  // written back unchanged
+    const std::string script =
+        "seed 3\nwait 4000\ntap 120 200\nwait 600\ntap 120 283\nwait 3000\nshot x.png\n";
+    ProgramRun whole;
+    whole.script = script;
+    whole.userFiles = {{"prefs", OldPrefs()}, {"prefsUns", OldSavedGame()}};
+    ASSERT_TRUE(whole.Start());
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errorOutput;
+    const std::string newGame = whole.File("prefsUns");
+    ASSERT_EQ(whole.File("prefs"), OldPrefs());  // written back unchanged
     ASSERT_NE(newGame, OldSavedGame());
 
-    std::mt19937 random(99);
-    int sawNew = 0;
-    const int rounds = 30;
-    for (int round = 0; round < rounds; ++round) {
-        WriteBytes(run.userDir + "/prefs", OldPrefs());
-        WriteBytes(run.userDir + "/prefsUns", OldSavedGame());
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setenv("QUILLOMAR_SCRIPT", run.scriptPath.c_str(), 1);
-            setenv("QUILLOMAR_TRACE", run.tracePath.c_str(), 1);
-            setenv("QUILLOMAR_REGISTRY", run.registryPath.c_str(), 1);
-            setenv("QUILLOMAR_DEVICE_ROOT", run.deviceRoot.c_str(), 1);
-            setenv("QUILLOMAR_USER_DIR", run.userDir.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            unsetenv("QUILLOMAR_RECORD");
-            execl(QUILLOMAR_BINARY, QUILLOMAR_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        usleep(useconds_t(random() % (fullRunMicros + fullRunMicros / 5 + 1)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-
-        std::string prefs = ReadFileBytes(run.userDir + "/prefs");
-        std::string game = ReadFileBytes(run.userDir + "/prefsUns");
-        EXPECT_EQ(prefs, OldPrefs()) << "round " << round;
-        EXPECT_TRUE(game == OldSavedGame() || game == newGame) << "round " << round;
-        if (game == newGame) ++sawNew;
+    struct Case {
+        const char* stopAt;
+        bool newGameFile;  // "prefsUns" as the run wrote it
+    };
+    const Case cases[] = {{"save prefs", false},
+                          {"saved prefs", false},
+                          {"save prefsUns", false},
+                          {"saved prefsUns", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        ProgramRun run;
+        run.script = script;
+        run.userFiles = whole.userFiles;
+        run.stopAt = c.stopAt;
+        ASSERT_TRUE(run.Start());
+        ASSERT_EQ(run.stops, 1) << "the kill landed at the stop point";
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_EQ(run.TraceEvents("shutdown"),
+                  (std::vector<std::string>{"shutdown wait", "shutdown save"}))
+            << "killed inside the orderly end's save";
+        EXPECT_EQ(ReadFileBytes(run.userDir + "/prefs"), OldPrefs());
+        EXPECT_EQ(ReadFileBytes(run.userDir + "/prefsUns"), c.newGameFile ? newGame : OldSavedGame());
     }
-    RecordProperty("RoundsWithTheNewFile", sawNew);
 }
 
 // A copy started while this one saves must find the lock still held, or it would run

@@ -127,6 +127,11 @@ bool ProgramRun::Start() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("QUILLOMAR_RECORD");
+        if (stopAt.empty()) {
+            unsetenv("QUILLOMAR_STOP_AT");
+        } else {
+            setenv("QUILLOMAR_STOP_AT", stopAt.c_str(), 1);
+        }
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         if (chdir(folder.c_str()) != 0) _exit(126);
         FILE* err = std::freopen(errorPath.c_str(), "w", stderr);
@@ -142,7 +147,16 @@ bool ProgramRun::Start() {
     int status = 0;
     struct rusage usage = {};
     for (;;) {
-        pid_t done = wait4(child, &status, WNOHANG, &usage);
+        pid_t done = wait4(child, &status, WNOHANG | WUNTRACED, &usage);
+        if (done == child && WIFSTOPPED(status)) {
+            if (!stopAt.empty() && ++stops >= stopAtTimes) {
+                kill(child, SIGKILL);
+                wait4(child, &status, 0, &usage);
+                break;
+            }
+            kill(child, SIGCONT);
+            continue;
+        }
         if (done == child) break;
         if (terminateAfterMs > 0 && !terminated &&
             std::chrono::steady_clock::now() - started >

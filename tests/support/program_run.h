@@ -55,6 +55,11 @@ struct ProgramRun {
     int duringRunAfterMs = 0;
     std::string killWhenTraced;  // not empty: SIGKILL once the trace holds it ...
     int killWhenTracedTimes = 1;  // ... this many times
+    // Not empty: the program stops itself at that point (platform::StopPoint, e.g.
+    // "save prefsUns", between the write and the rename); the stopAtTimes-th time it
+    // stops there it is killed (SIGKILL) while stopped, the times before it goes on.
+    std::string stopAt;
+    int stopAtTimes = 1;
 
     // Where things are (set by Prepare).
     std::string folder;
@@ -70,6 +75,7 @@ struct ProgramRun {
     int signal = 0;       // the signal that ended it, if any
     bool timedOut = false;
     std::string errorOutput;  // its standard error
+    int stops = 0;            // the times it stopped at stopAt
     long peakResidentKb = 0;  // the most memory it held at once (its maximum resident set)
 
     ProgramRun() = default;
