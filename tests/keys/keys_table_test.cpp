@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 
 #include "keys/ring.h"
 #include "keys/scripts.h"
+#include "persist/prefs.h"
 #include "support/program_run.h"
 
 namespace {
@@ -178,6 +180,29 @@ TEST(TableKeys, EachKeyInEachPhase) {
     // The highlight stands on Chance, whose button is the fourteenth.
     const ring_test::Box ring = ring_test::FindRing(run.PicturePath("highlight.png"));
     EXPECT_EQ(ring, (ring_test::Box{3, 247, 83, 14}));
+}
+
+// Each of the keys 1..5 moves its own die and no other: after a landing, key N keeps
+// die N alone, as the throw flags saved on the way to the menu show.
+TEST(TableKeys, EachNumberKeyKeepsItsOwnDie) {
+    for (int key = 1; key <= 5; ++key) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        ProgramRun run;
+        run.script = keys_test::ToMenu(3) + keys_test::SetupOnePerson("Zed") +
+                     "key return\nwait 2000\nkey return\nwait 3000\nkey " +
+                     std::to_string(key) + "\nwait 600\nkey m\nwait 1500\n";
+        ASSERT_TRUE(run.Start());
+        ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+        const std::string bytes = run.File("prefsUns");
+        persist::SavedGame saved;
+        persist::DecodeSavedGame(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                 saved);
+        ASSERT_EQ(saved.gameInProgress, 1);
+        std::vector<int> flags(std::begin(saved.throwFlags), std::end(saved.throwFlags));
+        std::vector<int> expected(5, 1);
+        expected[size_t(key - 1)] = 0;  // kept
+        EXPECT_EQ(flags, expected);
+    }
 }
 
 // The computer's turn takes no keys: the same seed gives the same game with or without
