@@ -140,5 +140,31 @@ TEST_F(Preview, OtherSeatsAndComputerTurnsShowNone) {
     ExpectSheet(false, "computer landed");
 }
 
+// Another person's sheet that has rolled shows its highlights, never the playing
+// person's numbers: Ann has played her turn, Bob's dice have landed, Ann's sheet is seen.
+TEST_F(Preview, AnotherPersonsSheetThatHasRolledShowsNoNumbers) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    Land({2, 2, 2, 2, 2});
+    Press(Sixes);
+    Press(NextButton);
+    ASSERT_EQ(CurrentPlayer, 1);
+    Land({4, 4, 4, 1, 1});
+    ExpectSheet(true, "Bob landed");
+    Press(PreviousSheetButton);
+    ASSERT_EQ(ViewedPlayer, 0);
+    const persist::PlayerRecord& ann = persist::Seats[0];
+    ASSERT_GE(ann.rollsMade, 1) << "the sheet seen must be one that has rolled";
+    std::vector<std::vector<uint32_t>> shown = Cells();
+    int highlighted = 0;
+    for (int i = 0; i < CombinationCount; ++i) {
+        if (ann.scores[i] != -1) continue;
+        const int16_t id = static_cast<int16_t>(FirstCombination + i);
+        const bool fits = CombinationAvailable(id);
+        highlighted += fits;
+        EXPECT_EQ(shown[i], Look(i, fits, NoNumber)) << "combination " << id;
+    }
+    EXPECT_GT(highlighted, 0) << "a sheet with highlights, where numbers could show";
+}
+
 }  // namespace
 }  // namespace table_test
