@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,36 @@ TEST_F(StagedInstall, TheInstalledProgramReadsTheInstalledData) {
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     std::vector<std::string> events = run.TraceEvents();
     EXPECT_EQ(std::find(events.begin(), events.end(), "main loop"), events.end());
+}
+
+// The installed program loads the driver installed beside it, not the build's: the
+// libraries it has mapped while it runs say from where.
+TEST_F(StagedInstall, TheInstalledProgramLoadsTheInstalledDriver) {
+    ProgramRun run;
+    Installed(run, stage + "/home");
+    run.environment.push_back({"QUILLOMAR_DRIVER", ""});
+    // Paced, so that the program is still running when its libraries are looked at; it
+    // is then asked to stop.
+    run.environment.push_back({"QUILLOMAR_SCRIPT_PACE", "1"});
+    run.script = "wait 600000\n";
+    run.duringRunWhenTraced = "main loop";
+    std::vector<std::string> drivers;
+    run.duringRun = [&drivers](int pid) {
+        std::istringstream maps(ReadFileBytes("/proc/" + std::to_string(pid) + "/maps"));
+        std::string line;
+        while (std::getline(maps, line)) {
+            const size_t path = line.find('/');
+            if (path != std::string::npos && line.ends_with("/libwakelet.so") &&
+                std::find(drivers.begin(), drivers.end(), line.substr(path)) == drivers.end())
+                drivers.push_back(line.substr(path));
+        }
+        kill(pid, SIGTERM);
+    };
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    ASSERT_EQ(drivers.size(), 1u) << "one driver mapped";
+    EXPECT_EQ(fs::canonical(drivers[0]).string().rfind(fs::canonical(stage).string() + "/usr/lib/", 0), 0u)
+        << drivers[0];
 }
 
 }  // namespace
