@@ -119,9 +119,7 @@ class Golden : public ::testing::TestWithParam<Screen> {};
 TEST_P(Golden, ScreenLooksAsItsReference) {
     const Screen& screen = GetParam();
     ProgramRun run;
-    const char* options = std::getenv("ASAN_OPTIONS");
-    run.environment.push_back({"ASAN_OPTIONS", std::string(options ? options : "") +
-                                                   (options ? ":" : "") + "detect_leaks=0"});
+    run.AddAsanOptions("detect_leaks=0");
     if (screen.hallOfFame) run.userFiles = {{"prefsUns", SavedHallOfFame()}};
     run.script = screen.script + "shot screen.png\nquit\n";
     ASSERT_TRUE(run.Start());

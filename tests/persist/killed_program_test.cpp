@@ -87,9 +87,7 @@ TEST(KilledProgram, TheInstanceLockIsHeldUntilTheSaveIsDone) {
     run.script = "seed 3\nwait 4000\ntap 120 200\nwait 600\n";
     run.Prepare();
     const std::string report = run.folder + "/renames";
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string asan = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", asan + "verify_asan_link_order=0"});
+    run.AddAsanOptions("verify_asan_link_order=0");  // the probe is preloaded
     run.environment.push_back({"LD_PRELOAD", QUILLOMAR_RENAME_PROBE});
     run.environment.push_back({"QUILLOMAR_PROBE_LOCK", run.deviceRoot + "/Vantrel_Quillomar.lock"});
     run.environment.push_back({"QUILLOMAR_PROBE_OUT", report});

@@ -13,12 +13,6 @@
 
 namespace {
 
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 // The help button's place: the top right corner, 22 x 22.
 const char* TapHelp = "tap 229 11\nwait 800\n";
 const char* TapClose = "tap 46 306\nwait 800\n";
@@ -37,7 +31,7 @@ TEST(HelpButtonRun, EveryScreenOpensItsOwnTipsAndComesBackUnchanged) {
         {"1200", "tap 68 292\nwait 1500\ntap 120 102\nwait 1500\n", "tips 1200 26"},
     };
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     for (const Screen& s : screens) {
         const std::string name = s.name;
         run.script += std::string(s.reach) + "shot " + name + ".png\n" + TapHelp + "shot " + name +
@@ -107,7 +101,7 @@ bool SameIn(const Picture& a, const Picture& b, int x0, int y0, int w, int h) {
 
 TEST(TipsArrowsRun, DrawnAtRestAndEachPressMovesTheTextALine) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     // How to play, from the help menu: a text longer than the view.
     run.script =
         "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 246\nwait 1500\n"
@@ -158,7 +152,7 @@ TEST(StartScreenRun, AKeyStartsAsATapDoes) {
     for (const char* press : {"key space\n", "key return\n", "key a\n", "tap 60 300\n"}) {
         SCOPED_TRACE(press);
         ProgramRun run;
-        KeepsStateToTheEnd(run);
+        run.AddAsanOptions("detect_leaks=0");
         run.script = std::string("seed 5\nwait 4500\n") + press + "wait 1000\nquit\n";
         ASSERT_TRUE(run.Start());
         const std::vector<std::string> forms = run.TraceEvents("form");
@@ -176,7 +170,7 @@ persist::SavedGame Decode(const std::string& file) {
 
 TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     std::string s = "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 102\nwait 1500\n";
     s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // four seats
     s += "tap 109 100\nwait 200\ntype Ann\nwait 300\n";   // seat 1: a typed name

@@ -16,6 +16,7 @@
 
 #include "persist/prefs.h"
 #include "support/program_run.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ persist::SavedGame SavedGame(const ProgramRun& run) {
     return g;
 }
 
-// The program keeps its records to the end; a sanitizer build is not asked about them.
-void KeepsStateToTheEnd(ProgramRun& run) {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-    run.environment.push_back({"ASAN_OPTIONS", value + "detect_leaks=0"});
-}
-
 void ExpectOrderlyEnd(const ProgramRun& run) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -68,7 +62,7 @@ void ExpectOrderlyEnd(const ProgramRun& run) {
 // program ends in order when the script ends.
 TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     std::string s = std::string(ToMenu) + HoldNewGame;
     for (int i = 0; i < 375; ++i)
         s += "wait 8\nmove " + std::to_string(60 + i * 7 % 120) + " " +
@@ -93,7 +87,7 @@ TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
 // quick click: press and release within one event fetch) still type.
 TEST(HeldPressRun, QuickTapsOnTheKeyboardType) {
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     run.script = std::string(ToMenu) +
                  "tap 120 103\nwait 1000\ntap 40 65\nwait 800\n"  // one seat
                  "down 38 276\nup\nwait 200\ndown 112 293\nwait 4\nup\nwait 200\n"  // "ab"
@@ -126,7 +120,7 @@ class StopRun : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopRun, EndsInOrderAndSaves) {
     const StopCase& c = GetParam();
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     run.script = c.script;
     run.timeoutSeconds = 90;
     if (c.signal != 0) {
@@ -181,77 +175,21 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
-// An X server of our own, ended by Stop: on a display number far above the ones people
-// and desktops use, or from QUILLOMAR_TEST_X_DISPLAY on (ten numbers are tried).
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool Start() {
-        const char* first = std::getenv("QUILLOMAR_TEST_X_DISPLAY");
-        const bool given = first != nullptr && *first != '\0';
-        for (int attempt = 0; attempt < (given ? 10 : 20); ++attempt) {
-            const int number =
-                given ? std::atoi(first) + attempt : 500 + (getpid() + attempt * 37) % 400;
-            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
-                continue;
-            if (StartOn(number)) return true;
-            Stop();
-        }
-        return false;
-    }
-    bool StartOn(int number) {
-        display = ":" + std::to_string(number);
-        pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            if (!freopen("/dev/null", "w", stderr)) _exit(126);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Ready once its socket takes a connection; gone when the number was taken.
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
-        for (int wait = 0; wait < 500; ++wait) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return false;
-            }
-            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            bool ready = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
-                                            sizeof address) == 0;
-            if (fd >= 0) close(fd);
-            if (ready) return true;
-            usleep(10000);
-        }
-        return false;
-    }
-    void Stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    ~XServer() { Stop(); }
-};
-
 // The X server goes away under a game in progress: the program saves the preferences and
 // the game, writes one line on standard error and ends with a status of failure.
 TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    if (!XServer::Available()) GTEST_SKIP() << "no Xvfb";
     XServer server;
     ASSERT_TRUE(server.Start());
     ProgramRun run;
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     run.script = std::string(ToMenu) + ToGame + "wait 60000\n";
     run.timeoutSeconds = 90;
     run.environment = {{"QUILLOMAR_SCRIPT_PACE", "1"},
                        {"SDL_VIDEODRIVER", "x11"},
                        {"DISPLAY", server.display},
                        {"SDL12COMPAT_WINDOW_SCALING", "1"}};
-    KeepsStateToTheEnd(run);
+    run.AddAsanOptions("detect_leaks=0");
     run.duringRunWhenTraced = "form 1000 enter";
     run.duringRunAfterMs = 1500;
     run.duringRun = [&server](int) { server.Stop(); };

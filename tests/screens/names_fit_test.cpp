@@ -69,9 +69,7 @@ int LastInk(const Picture& p, int x0, int x1, int y, int h) {
 
 TEST(NamesFitRun, SevenWidestLettersEverywhere) {
     ProgramRun run;
-    const char* options = std::getenv("ASAN_OPTIONS");
-    run.environment.push_back({"ASAN_OPTIONS", std::string(options ? options : "") +
-                                                   (options ? ":" : "") + "detect_leaks=0"});
+    run.AddAsanOptions("detect_leaks=0");
     run.userFiles = {{"prefsUns", LastRound()}};
     run.script =
         "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 67\nwait 1500\nshot panel.png\n"

@@ -93,6 +93,12 @@ void ProgramRun::Prepare() {
         fs::remove(installDir + "/" + name, error);
 }
 
+void ProgramRun::AddAsanOptions(const std::string& options) {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string before = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
+    environment.push_back({"ASAN_OPTIONS", before + options});
+}
+
 bool ProgramRun::Start() {
     Prepare();
     std::error_code error;

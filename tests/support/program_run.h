@@ -85,6 +85,9 @@ struct ProgramRun {
     // QUILLOMAR_KEEP_RUNS is in the environment.
     ~ProgramRun();
 
+    // Adds options ("name=value:...") to the caller's ASAN_OPTIONS for this run.
+    void AddAsanOptions(const std::string& options);
+
     // Makes the folders and files of the run; Start calls it when not yet done.
     void Prepare();
     // Runs the program to its end; false when it could not be started.
