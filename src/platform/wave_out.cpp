@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -198,11 +199,13 @@ struct TapRing {
     std::atomic<uint64_t> first{Unset};
 };
 
+// A block as the audio thread left it for the writer: when, which frames, and where its
+// frames wait in the file ring (the figures are worked out by the writer).
 struct BlockLine {
     long ms;
     uint64_t frame;
-    int peak;
-    double rms;
+    uint64_t at;  // the first of its frames in Tap::fileFrames, counted since the start
+    size_t frames;
 };
 
 struct Tap {
@@ -217,6 +220,15 @@ struct Tap {
     static constexpr size_t LineCapacity = 8192;  // about six minutes of blocks
     BlockLine lines[LineCapacity];
     std::atomic<size_t> lineHead{0}, lineTail{0};
+    // The frames of the blocks waiting for the writer (stereo), about 12 s of them.
+    static constexpr size_t FileFrameCapacity = size_t(1) << 18;
+    std::unique_ptr<int16_t[]> fileFrames;
+    std::atomic<uint64_t> fileFramesIn{0}, fileFramesOut{0};
+    // The writer's own: the last frame it saw (for the step across blocks) and the run of
+    // silent frames going on.
+    uint64_t nextFrame = ~uint64_t(0);
+    int16_t last[2] = {0, 0};
+    size_t zeroRun = 0;
     // Marks waiting for the writer: a fixed table, so that marking allocates nothing
     // (the streamer marks too).
     struct MarkLine {
@@ -249,8 +261,31 @@ void WriteTapLines() {
     const size_t tail = tap.lineTail.load(std::memory_order_acquire);
     for (; head != tail; ++head) {
         const BlockLine& line = tap.lines[head % Tap::LineCapacity];
-        std::fprintf(tap.file, "%ld %llu %d %.1f\n", line.ms, (unsigned long long)line.frame,
-                     line.peak, line.rms);
+        // Peak and RMS of the block, its largest step from one frame to the next (from the
+        // block before when it follows on) and the longest run of silent frames reaching
+        // into it.
+        int peak = 0, step = 0;
+        double sum = 0;
+        size_t longestZeroRun = 0;
+        if (line.frame != tap.nextFrame) tap.zeroRun = 0;
+        const bool follows = line.frame == tap.nextFrame;
+        for (size_t i = 0; i < line.frames; ++i) {
+            const int16_t* s = &tap.fileFrames[((line.at + i) % Tap::FileFrameCapacity) * 2];
+            for (int c = 0; c < 2; ++c) {
+                const int a = std::abs(int(s[c]));
+                peak = std::max(peak, a);
+                sum += double(a) * a;
+                if (i > 0 || follows) step = std::max(step, std::abs(int(s[c]) - int(tap.last[c])));
+                tap.last[c] = s[c];
+            }
+            tap.zeroRun = s[0] == 0 && s[1] == 0 ? tap.zeroRun + 1 : 0;
+            longestZeroRun = std::max(longestZeroRun, tap.zeroRun);
+        }
+        tap.fileFramesOut.store(line.at + line.frames, std::memory_order_release);
+        tap.nextFrame = line.frame + line.frames;
+        const double rms = line.frames ? std::sqrt(sum / double(line.frames * 2)) : 0.0;
+        std::fprintf(tap.file, "%ld %llu %d %.1f %d %zu\n", line.ms,
+                     (unsigned long long)line.frame, peak, rms, step, longestZeroRun);
     }
     tap.lineHead.store(head, std::memory_order_release);
     std::fflush(tap.file);
@@ -285,6 +320,7 @@ void OpenTapFile() {
             tap.file = std::fopen(name, "w");
             tap.start = std::chrono::steady_clock::now();
             if (tap.file) {
+                tap.fileFrames.reset(new int16_t[Tap::FileFrameCapacity * 2]());
                 tap.writer = std::thread(RunTapWriter);
                 std::atexit(StopTapWriter);
             }
@@ -508,22 +544,25 @@ void Feed(const int16_t* stereo, size_t frames) {
     }
     if (tap.file) {
         const size_t tail = tap.lineTail.load(std::memory_order_relaxed);
-        // A writer that fell a whole ring behind loses lines rather than stall the audio.
-        if (tail - tap.lineHead.load(std::memory_order_acquire) < Tap::LineCapacity) {
-            int peak = 0;
-            double sum = 0;
-            for (size_t i = 0; i < frames * 2; ++i) {
-                int a = std::abs(int(stereo[i]));
-                if (a > peak) peak = a;
-                sum += double(a) * a;
+        const uint64_t in = tap.fileFramesIn.load(std::memory_order_relaxed);
+        // A writer that fell a whole ring behind loses lines rather than stall the audio;
+        // the figures of a block are the writer's to work out.
+        if (tail - tap.lineHead.load(std::memory_order_acquire) < Tap::LineCapacity &&
+            in + frames - tap.fileFramesOut.load(std::memory_order_acquire) <=
+                Tap::FileFrameCapacity) {
+            for (size_t i = 0; i < frames; ++i) {
+                int16_t* slot = &tap.fileFrames[((in + i) % Tap::FileFrameCapacity) * 2];
+                slot[0] = stereo[2 * i];
+                slot[1] = stereo[2 * i + 1];
             }
             BlockLine& line = tap.lines[tail % Tap::LineCapacity];
             line.ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - tap.start)
                                .count());
             line.frame = fed;
-            line.peak = peak;
-            line.rms = frames ? std::sqrt(sum / double(frames * 2)) : 0.0;
+            line.at = in;
+            line.frames = frames;
+            tap.fileFramesIn.store(in + frames, std::memory_order_relaxed);
             tap.lineTail.store(tail + 1, std::memory_order_release);
         }
     }
