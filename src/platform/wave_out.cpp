@@ -3,10 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -167,7 +173,31 @@ void ApplyVolume(int16_t* samples, size_t frames, int channels) {
     }
 }
 
+// The audio thread must be given the processor as soon as a block is due, even when
+// every core is busy: real-time round robin when the system allows it to us (root, or a
+// limit RLIMIT_RTPRIO above 0), otherwise the lowest nice value RLIMIT_NICE allows. Once,
+// on the thread's first block; a refusal leaves it as it was.
+void RaiseAudioThreadPriority() {
+    static std::atomic<bool> raised{false};
+    if (raised.exchange(true, std::memory_order_relaxed)) return;
+    rlimit realtime = {};
+    const bool root = geteuid() == 0;
+    if (root || (getrlimit(RLIMIT_RTPRIO, &realtime) == 0 && realtime.rlim_cur > 0)) {
+        sched_param param = {};
+        param.sched_priority = root ? 10 : int(std::min<rlim_t>(realtime.rlim_cur, 10));
+        if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+    }
+    rlimit nice = {};
+    if (getrlimit(RLIMIT_NICE, &nice) != 0) return;
+    const int lowest = nice.rlim_cur == RLIM_INFINITY ? -20 : 20 - int(std::min<rlim_t>(nice.rlim_cur, 40));
+    const pid_t thread = pid_t(syscall(SYS_gettid));
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, id_t(thread));
+    if (errno == 0 && lowest < now) setpriority(PRIO_PROCESS, id_t(thread), lowest);
+}
+
 void StreamHook(void*, Uint8* stream, int len) {
+    RaiseAudioThreadPriority();
     int channels = mixerChannels.load(std::memory_order_relaxed);
     size_t frames = size_t(len) / (sizeof(int16_t) * channels);
     Produce(reinterpret_cast<int16_t*>(stream), frames, channels,
@@ -354,7 +384,7 @@ uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     }
     device.hooked = false;
     if (!manualPull) {
-        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) return WaveErrorNoDevice;
+        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, MixerBlockFrames) < 0) return WaveErrorNoDevice;
         WaveOutAttachMixer();
         Mix_HookMusic(StreamHook, nullptr);
         device.hooked = true;

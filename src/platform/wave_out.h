@@ -74,6 +74,11 @@ uint32_t WaveOutSetVolume(uint32_t deviceId, uint32_t volume);
 // The volume the device had when the process started.
 uint32_t WaveOutStartingVolume();
 
+// The frames of one mixer block, for every Mix_OpenAudio: 2048 (93 ms at 22050 Hz), so
+// that a busy machine may keep the audio thread waiting that long before the sound
+// server runs dry.
+constexpr int MixerBlockFrames = 2048;
+
 // Makes the device volume apply to the mixer's final output; called after every
 // successful Mix_OpenAudio (harmless when repeated).
 void WaveOutAttachMixer();

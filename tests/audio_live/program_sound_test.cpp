@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wave_out.h"
 #include "support/program_run.h"
 
 namespace {
@@ -73,6 +74,7 @@ struct Tap {
 };
 
 constexpr unsigned long long Second = 22050;
+constexpr unsigned long long BlockFrames = platform::MixerBlockFrames;
 
 // Finds the game started for this run (its device root is in its environment).
 pid_t FindGame(const std::string& deviceRoot) {
@@ -151,7 +153,7 @@ TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
     const int pause = tap.Find("pause 7");
     const unsigned long long paused = pause >= 0 ? tap.marks[pause].frame : ~0ULL;
     for (const Block& b : tap.blocks) {
-        if (b.frame > tap.marks[welcome].frame + Second / 4 && b.frame + 1024 < paused) {
+        if (b.frame > tap.marks[welcome].frame + Second / 4 && b.frame + BlockFrames < paused) {
             ASSERT_GT(b.peak, 0) << "silence at frame " << b.frame << " while the music plays";
         }
     }
