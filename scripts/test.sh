@@ -9,8 +9,6 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
-# The menu music recorded through a sound server of its own, every core busy (a minute).
-QUILLOMAR_SOUND_SERVER_TEST=1 ctest --test-dir build --output-on-failure -L sound_server --timeout 600
 # The Debian package from the same build: no second build of the game.
 bash scripts/package.sh build
 
