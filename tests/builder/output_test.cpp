@@ -147,20 +147,22 @@ std::string OutputDir(const char* name) {
     return QUILLOMAR_TEST_OUTPUT "/builder/" + std::to_string(getpid()) + "-" + name;
 }
 
-// One full run of the builder into a fresh directory, shared by the tests below.
+// The build's data folder, which the build made with the same builder: read, not made
+// again, by each test below (every test case is a process of its own). The files a game
+// played from the build folder writes there, and the build's stamp, are not the builder's.
 class BuiltData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ctx_.assetsDir = QUILLOMAR_SOURCE_DIR "/assets";
-        ctx_.outDir = OutputDir("a");
-        fs::remove_all(ctx_.outDir);
-        ok_ = builder::RunAllSteps(ctx_);
+        ctx_.outDir = QUILLOMAR_DATA_DIR;
         files_ = ReadTree(ctx_.outDir);
-    }
-
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(ctx_.outDir, ec);
+        for (auto it = files_.begin(); it != files_.end();) {
+            const std::string name = it->first;
+            const std::string stem = name.substr(0, name.find('.'));
+            const bool players = stem == "prefs" || stem == "prefsUns" || stem == "stats" ||
+                                 stem == "89" || name == ".stamp";
+            it = players ? files_.erase(it) : std::next(it);
+        }
     }
 
     static const std::vector<uint8_t>& File(const std::string& name) {
@@ -199,24 +201,19 @@ protected:
     }
 
     static builder::Context ctx_;
-    static bool ok_;
     static std::map<std::string, std::vector<uint8_t>> files_;
 };
 
 builder::Context BuiltData::ctx_;
-bool BuiltData::ok_ = false;
 std::map<std::string, std::vector<uint8_t>> BuiltData::files_;
-
-TEST_F(BuiltData, EveryStepSucceeds) {
-    EXPECT_TRUE(ok_);
-}
 
 TEST_F(BuiltData, ResourceFilesMatchTheSources) {
     EXPECT_EQ(File("frm.rr"), builder::EncodeForms(builder::Layouts(ctx_)));
     EXPECT_EQ(File("bmps"), builder::EncodeBitmapIndex(builder::BitmapIndex(ctx_)));
 }
 
-TEST_F(BuiltData, SecondRunWritesTheSameBytes) {
+// Every step succeeds, and a run writes the same files, byte for byte, as the build's.
+TEST_F(BuiltData, ARunWritesTheSameBytesAsTheBuild) {
     builder::Context again = ctx_;
     again.outDir = OutputDir("b");
     fs::remove_all(again.outDir);
