@@ -85,7 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{{4, 4, 4, 2, 3}, 1, Fours, 12, true},
         ScoreCase{{1, 2, 3, 5, 6}, 1, Fours, 0, false},
         ScoreCase{{6, 6, 6, 6, 6}, 1, Sixes, 30, true},
-        ScoreCase{{1, 2, 3, 5, 6}, 1, Chance, 17, true}));
+        ScoreCase{{1, 2, 3, 5, 6}, 1, Chance, 17, true}),
+    // "dice33333_roll1_combination1022": ctest -R can pick one.
+    [](const ::testing::TestParamInfo<ScoreCase>& info) {
+        std::string name = "dice";
+        for (int16_t d : info.param.dice) name += std::to_string(d);
+        return name + "_roll" + std::to_string(info.param.rolls) + "_combination" +
+               std::to_string(info.param.id);
+    });
 
 TEST_F(OnDice, MaskMatchMarksExactlyWhatItCounts) {
     struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "game/combinations.h"
@@ -96,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Dice, PreviewCases,
                                            Case{{6, 6, 6, 6, 6}, 3}, Case{{2, 2, 3, 3, 3}, 1},
                                            Case{{1, 2, 3, 4, 5}, 1}, Case{{2, 3, 4, 5, 6}, 2},
                                            Case{{6, 6, 6, 6, 2}, 1}, Case{{5, 1, 5, 2, 2}, 2},
-                                           Case{{4, 4, 6, 1, 3}, 3}, Case{{3, 6, 2, 6, 5}, 1}));
+                                           Case{{4, 4, 6, 1, 3}, 3}, Case{{3, 6, 2, 6, 5}, 1}),
+                         // "dice11111_rolls2": ctest -R can pick one.
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name = "dice";
+                             for (uint8_t d : info.param.faces) name += std::to_string(d);
+                             return name + "_rolls" + std::to_string(info.param.rolls);
+                         });
 
 TEST_F(Preview, GoesWhenTheDiceRollOrAScoreIsEnteredAndComesBackWithUndo) {
     NewGame({{"Ann", false}});
