@@ -9,6 +9,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "game/analysis.h"
 #include "game/computer.h"
@@ -219,9 +220,6 @@ protected:
         OnDice::TearDown();
     }
     static void Open(persist::PlayerRecord& p) { std::fill(p.scores, p.scores + 15, -1); }
-    static void Enter(int16_t id, int16_t score = 0) {
-        persist::Seats[1].scores[id - FirstCombination] = score;
-    }
     static void OnlyOpen(std::initializer_list<int16_t> ids) {
         std::fill(persist::Seats[1].scores, persist::Seats[1].scores + 15, 0);
         for (int16_t id : ids) persist::Seats[1].scores[id - FirstCombination] = -1;
@@ -229,61 +227,74 @@ protected:
     persist::PlayerRecord kept;
 };
 
-TEST_F(Computer, AimsAtTheRowMissingFewestDice) {
-    Roll({1, 3, 4, 5, 6});
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    ComputerDecisionData d = ComputerDecision(1, 2);
-    EXPECT_TRUE(d.throwAgain);
-    EXPECT_EQ((std::array<uint8_t, 5>{d.flags[0], d.flags[1], d.flags[2], d.flags[3], d.flags[4]}),
-              (std::array<uint8_t, 5>{1, 0, 0, 0, 0}));
-}
+// The computer's choices on fixed dice and sheets. ask: ChooseNow / ChooseLast ask
+// ChooseCombination (with rolls left, with none); 0 and more ask ComputerDecision with
+// that many rolls left, which throws the dice marked in `thrown` or enters `entered`.
+constexpr int ChooseNow = -1;
+constexpr int ChooseLast = -2;
+constexpr int16_t AllOpen = -1;
 
-TEST_F(Computer, RefusesALoosePairFarDownTheOpenRows) {
-    Roll({2, 2, 3, 4, 6});
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    ComputerDecisionData d = ComputerDecision(1, 1);
-    EXPECT_TRUE(d.throwAgain);
-    // Twos (one die short) comes before the large straight in the rows: keep both twos.
-    EXPECT_EQ((std::array<uint8_t, 5>{d.flags[0], d.flags[1], d.flags[2], d.flags[3], d.flags[4]}),
-              (std::array<uint8_t, 5>{0, 0, 1, 1, 1}));
-    // Without rolls left it must enter something: a complete pair now counts.
-    ComputerDecisionData last = ComputerDecision(1, 0);
-    EXPECT_FALSE(last.throwAgain);
-    EXPECT_EQ(last.combination, Pair);
-}
+struct ComputerCase {
+    const char* what;
+    std::array<int16_t, 5> dice;
+    std::vector<int16_t> open;  // the open rows ({AllOpen}: a fresh sheet)
+    int ask;
+    int16_t entered;  // 0: nothing entered (a throw, or no choice)
+    std::array<uint8_t, 5> thrown = {};
+};
 
-TEST_F(Computer, FortyPercentLimit) {
-    Roll({2, 2, 3, 5, 1});
-    OnlyOpen({Pair, Chance});  // limit 1, Pair the first open row
-    EXPECT_EQ(ChooseCombination(1, false), Pair);
-    OnlyOpen({TwoPairs, Pair, Chance});  // TwoPairs is open before it
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    std::fill(persist::Seats[1].scores, persist::Seats[1].scores + 15, -1);
-    Roll({6, 6, 2, 3, 1});  // 15 open: limit 6, the pair is the 14th open row
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    OnlyOpen({Pair, TwoPairs, Chance, Sixes, Fives});  // limit 2: Sixes, TwoPairs first
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    OnlyOpen({Pair, Chance, Sixes, Fives, Ones});  // Pair is the 4th open row, limit 2
-    EXPECT_EQ(ChooseCombination(1, false), 0);
-    Roll({6, 6, 6, 3, 1});  // Sixes is complete and safe: taken at once
-    EXPECT_EQ(ChooseCombination(1, false), Sixes);
-    OnlyOpen({General});
-    Roll({4, 4, 4, 4, 4});
-    EXPECT_EQ(ChooseCombination(1, false), General);
-}
-
-TEST_F(Computer, LastChanceWalksBackFromChance) {
-    Roll({1, 2, 4, 5, 6});
-    OnlyOpen({Pair, Chance, Ones, General});
-    EXPECT_EQ(ChooseCombination(1, true), Chance);
-    OnlyOpen({Ones, General, Pair});
-    EXPECT_EQ(ChooseCombination(1, true), Pair);
-    OnlyOpen({Ones, General});
-    EXPECT_EQ(ChooseCombination(1, true), Ones);
-    OnlyOpen({General});
-    EXPECT_EQ(ChooseCombination(1, true), General);
-    OnlyOpen({});
-    EXPECT_EQ(ChooseCombination(1, true), 0);
+TEST_F(Computer, ChoosesByTheRows) {
+    const std::vector<int16_t> all = {AllOpen};
+    const ComputerCase cases[] = {
+        // It aims at the row missing the fewest dice.
+        {"aims, nothing complete", {1, 3, 4, 5, 6}, all, ChooseNow, 0},
+        {"aims at the large straight", {1, 3, 4, 5, 6}, all, 2, 0, {1, 0, 0, 0, 0}},
+        // A loose pair far down the open rows is refused; Twos (one die short) comes
+        // before the large straight in the rows: both twos are kept.
+        {"refuses a loose pair", {2, 2, 3, 4, 6}, all, ChooseNow, 0},
+        {"keeps the twos", {2, 2, 3, 4, 6}, all, 1, 0, {0, 0, 1, 1, 1}},
+        {"without rolls left a complete pair counts", {2, 2, 3, 4, 6}, all, 0, Pair},
+        // The forty per cent limit on how far down the open rows it takes a row.
+        {"limit 1, Pair the first open row", {2, 2, 3, 5, 1}, {Pair, Chance}, ChooseNow, Pair},
+        {"TwoPairs is open before it", {2, 2, 3, 5, 1}, {TwoPairs, Pair, Chance}, ChooseNow, 0},
+        {"15 open: limit 6, the pair the 14th", {6, 6, 2, 3, 1}, all, ChooseNow, 0},
+        {"limit 2: Sixes, TwoPairs first", {6, 6, 2, 3, 1}, {Pair, TwoPairs, Chance, Sixes, Fives},
+         ChooseNow, 0},
+        {"Pair the 4th open row, limit 2", {6, 6, 2, 3, 1}, {Pair, Chance, Sixes, Fives, Ones},
+         ChooseNow, 0},
+        {"Sixes complete and safe: taken at once", {6, 6, 6, 3, 1},
+         {Pair, Chance, Sixes, Fives, Ones}, ChooseNow, Sixes},
+        {"General alone", {4, 4, 4, 4, 4}, {General}, ChooseNow, General},
+        // The last chance walks back from Chance.
+        {"last chance: Chance", {1, 2, 4, 5, 6}, {Pair, Chance, Ones, General}, ChooseLast, Chance},
+        {"last chance: Pair", {1, 2, 4, 5, 6}, {Ones, General, Pair}, ChooseLast, Pair},
+        {"last chance: Ones", {1, 2, 4, 5, 6}, {Ones, General}, ChooseLast, Ones},
+        {"last chance: General", {1, 2, 4, 5, 6}, {General}, ChooseLast, General},
+        {"last chance: nothing open", {1, 2, 4, 5, 6}, {}, ChooseLast, 0},
+    };
+    for (const ComputerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.open == all) {
+            Open(persist::Seats[1]);
+        } else {
+            std::fill(persist::Seats[1].scores, persist::Seats[1].scores + 15, 0);
+            for (int16_t id : c.open) persist::Seats[1].scores[id - FirstCombination] = -1;
+        }
+        Roll(c.dice);
+        if (c.ask == ChooseNow || c.ask == ChooseLast) {
+            EXPECT_EQ(ChooseCombination(1, c.ask == ChooseLast), c.entered);
+            continue;
+        }
+        const ComputerDecisionData d = ComputerDecision(1, int16_t(c.ask));
+        EXPECT_EQ(d.throwAgain, c.entered == 0);
+        if (d.throwAgain) {
+            EXPECT_EQ((std::array<uint8_t, 5>{d.flags[0], d.flags[1], d.flags[2], d.flags[3],
+                                              d.flags[4]}),
+                      c.thrown);
+        } else {
+            EXPECT_EQ(d.combination, c.entered);
+        }
+    }
 }
 
 TEST_F(Computer, NeverThrowsZeroDice) {
