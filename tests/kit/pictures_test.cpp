@@ -1,6 +1,8 @@
 // Pictures of the widgets, written under the build's test-output folder to be looked at.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "kit/kit.h"
@@ -49,6 +51,30 @@ TEST_F(Pictures, SlidersAtTheirDefaults) {
     kit::RedrawTree(screen, false);
     kittest::SavePicture(screen, "kit_sliders.png");
     kittest::SaveZoomed(screen, SDL_Rect{80, 140, 80, 70}, 6, "kit_sliders_zoom.png");
+    // Each knob (its gold face) stands where its value puts it: 9 pixels wide, from
+    // x + value * (64 - 9) / 7, and nowhere else along the slider.
+    const struct {
+        int y, value;
+    } sliders[] = {{147, 1}, {193, 3}};
+    SDL_LockSurface(screen);
+    for (const auto& slider : sliders) {
+        SCOPED_TRACE(slider.value);
+        const int knobX = 87 + slider.value * (64 - 9) / 7;
+        int gold = 0;
+        for (int x = 87; x < 87 + 64; ++x) {
+            Uint8 r = 0, g = 0, b = 0;
+            const Uint8* row = static_cast<const Uint8*>(screen->pixels) + (slider.y + 5) * screen->pitch;
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + x * screen->format->BytesPerPixel, screen->format->BytesPerPixel);
+            SDL_GetRGB(pixel, screen->format, &r, &g, &b);
+            if (r == 255 && g == 220 && b == 83) {
+                ++gold;
+                EXPECT_TRUE(x >= knobX && x < knobX + 9) << "knob colour at x " << x;
+            }
+        }
+        EXPECT_GE(gold, 5) << "the knob is drawn";
+    }
+    SDL_UnlockSurface(screen);
     SDL_FreeSurface(screen);
 }
 
