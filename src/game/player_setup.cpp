@@ -103,7 +103,8 @@ bool NameMissing(int seat) {
 }
 
 // A seat handed to the computer gets a name of its own ("Robo 2" for the second seat)
-// when none was typed, so Start does not ask for one; a typed name stays.
+// when none was typed, so Start does not ask for one; a typed name stays. The name is
+// the program's: the first letter typed into the box replaces it.
 void NameComputerSeat(int seat) {
     if (!NameMissing(seat)) return;
     runtime::FieldRecord* record = Field(NameField(seat));
@@ -111,6 +112,7 @@ void NameComputerSeat(int seat) {
     char name[8];
     std::snprintf(name, sizeof name, "Robo %d", seat + 1);
     runtime::SetObjectText(record, name);
+    if (kit::TextBox* box = Box(NameField(seat))) box->MarkTextAutomatic();
 }
 
 void WaitPast(uint32_t last, uint32_t step) {

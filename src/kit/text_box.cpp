@@ -46,6 +46,7 @@ TextBox::~TextBox() {
 }
 
 void TextBox::SetText(const char* text) {
+    automatic_ = false;
     text_.clear();
     if (text != nullptr) {
         for (const char* p = text; *p != '\0' && static_cast<int>(text_.size()) < MaxChars; ++p) {
@@ -59,6 +60,11 @@ void TextBox::SetText(const char* text) {
 bool TextBox::InsertByte(uint8_t byte) {
     // Control codes and the code page's unassigned 0x98 are no text.
     if (byte < 0x20 || byte == 0x7F || byte == 0x98) return false;
+    if (automatic_) {
+        automatic_ = false;
+        text_.clear();
+        cursor_ = 0;
+    }
     if (Length() >= MaxChars) return false;
     text_.insert(text_.begin() + cursor_, static_cast<char>(byte));
     ++cursor_;
@@ -68,6 +74,7 @@ bool TextBox::InsertByte(uint8_t byte) {
 }
 
 void TextBox::Backspace() {
+    automatic_ = false;
     if (cursor_ == 0) return;
     text_.erase(text_.begin() + cursor_ - 1);
     --cursor_;

@@ -17,6 +17,11 @@ public:
 
     // Code-page bytes; anything past MaxChars is cut off.
     void SetText(const char* text);
+    // The text now held is the program's choice (a computer seat's own name), not the
+    // player's: the first character typed replaces it whole. Any other change of the
+    // text makes it the player's.
+    void MarkTextAutomatic() { automatic_ = true; }
+    bool TextAutomatic() const { return automatic_; }
     const char* GetText() const { return text_.c_str(); }
     int Length() const { return static_cast<int>(text_.size()); }
     int Cursor() const { return cursor_; }
@@ -41,6 +46,7 @@ private:
     std::string text_;
     int cursor_ = 0;
     bool cursorOn_ = true;
+    bool automatic_ = false;
     int timer_ = -1;
 };
 

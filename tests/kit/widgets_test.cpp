@@ -131,6 +131,28 @@ TEST_F(KitTest, TextBoxSetTextCutsToSevenAndCursorGoesToEnd) {
     EXPECT_FALSE(box->InsertByte('\n'));
 }
 
+// A text the program chose gives way to the first character typed; what is not typed
+// (a refused byte) leaves it, and a backspace makes it the player's to edit.
+TEST_F(KitTest, AnAutomaticTextGivesWayToTheFirstCharacterTyped) {
+    auto* box = Make<kit::TextBox>(10, 10, 100, 16);
+    box->SetText("Robo 1");
+    box->MarkTextAutomatic();
+    EXPECT_FALSE(box->InsertByte('\n'));
+    EXPECT_EQ(Bytes(box), "Robo 1");
+    EXPECT_TRUE(box->InsertByte('A'));
+    EXPECT_EQ(Bytes(box), "A");
+    EXPECT_EQ(box->Cursor(), 1);
+    EXPECT_TRUE(box->InsertByte('n'));
+    EXPECT_EQ(Bytes(box), "An");
+    box->SetText("Robo 2");
+    box->MarkTextAutomatic();
+    box->Backspace();
+    EXPECT_TRUE(box->InsertByte('X'));
+    EXPECT_EQ(Bytes(box), "Robo X");
+    box->SetText("Typed");
+    EXPECT_FALSE(box->TextAutomatic()) << "a text set afresh is no longer the automatic one";
+}
+
 TEST_F(KitTest, KeysReachOnlyTheShownFocusedBox) {
     auto* a = Make<kit::TextBox>(10, 10, 100, 16);
     auto* b = Make<kit::TextBox>(10, 40, 100, 16);

@@ -197,4 +197,30 @@ TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     }
 }
 
+// A computer seat's own name gives way to typing: the first letter typed into its box
+// replaces "Robo 2" instead of being added to it.
+TEST(SetupRun, TypingReplacesAComputerSeatsOwnName) {
+    ProgramRun run;
+    run.AddAsanOptions("detect_leaks=0");
+    std::string s = "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 102\nwait 1500\n";
+    s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // four seats
+    s += "tap 109 100\nwait 200\ntype Ann\nwait 300\n";
+    s += "tap 200 129\nwait 300\n";  // seat 2 to the computer: "Robo 2"
+    s += "tap 100 129\nwait 200\ntype Max\nwait 300\n";
+    s += "tap 100 158\nwait 200\ntype Bo\nwait 300\n";
+    s += "tap 100 187\nwait 200\ntype Cy\nwait 300\n";
+    s += "tap 174 217\nwait 1500\nquit\n";
+    run.script = s;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceEvents("alert"), std::vector<std::string>{});
+    const persist::SavedGame g = Decode(run.File("prefsUns"));
+    const char* names[4] = {"Ann", "Max", "Bo", "Cy"};
+    const uint8_t computer[4] = {0, 1, 0, 0};
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;
+        EXPECT_EQ(g.seats[seat].computer, computer[seat]) << seat;
+    }
+}
+
 }  // namespace
