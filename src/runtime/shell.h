@@ -87,7 +87,9 @@ void OpenApplicationForm(uint16_t formId);
 // Opens, draws, runs and closes one form; its result, or 0 for an unknown id.
 uint16_t RunFormById(uint16_t formId);
 
-// The full-screen call with the hide-task-bar flag.
+// Where the handheld went full screen and hid its task bar: does nothing here. A
+// desktop has no task bar of ours; window or full screen is the display's choice
+// (platform/window.h: the store's FullScreen, F11, Alt+Return).
 void ShowFullScreen();
 
 // Reads the install directory from the registry store into DataDir; false when missing.
