@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_TSAN=ON -DQUILLOMAR_BENCH=OFF >/dev/null
 cmake --build build-tsan -j"$jobs" --target test_driver test_audio
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-build-tsan/tests/test_driver
+# As ctest runs them: dummy drivers, a home of their own, nothing of the caller's session.
+clean="sh tests/support/clean_environment.sh build-tsan/test-output/home"
+$clean build-tsan/tests/test_driver
 # The whole-program runs are left to the other configurations: here the threads of
 # our own code are the subject.
-build-tsan/tests/test_audio --gtest_filter='-ProgramSound.*'
+$clean build-tsan/tests/test_audio --gtest_filter='-ProgramSound.*'

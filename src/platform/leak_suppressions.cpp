@@ -11,9 +11,15 @@
 
 #ifdef QUILLOMAR_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() {
-    // SDL 2 (under the SDL 1.2 compatibility layer) keeps a few small blocks of its
-    // own (hints and video bookkeeping) past SDL_Quit; they are not ours to free.
-    return "leak:libSDL2\n";
+    // Only libraries outside this project, each for its own reason:
+    return
+        // SDL 2 (under the SDL 1.2 compatibility layer) keeps a few small blocks of its
+        // own (hints and video bookkeeping) past SDL_Quit; they are not ours to free.
+        "leak:libSDL2\n"
+        // libdbus, which SDL 2 reaches on an X display (the screen saver and input
+        // method services of the session bus), keeps its connection's blocks to the end
+        // of the process by design; about 1 KB whenever DISPLAY is set.
+        "leak:libdbus-1\n";
 }
 
 // A clean run keeps its standard error clean: no table of the suppressions used.
