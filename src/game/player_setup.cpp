@@ -109,7 +109,7 @@ void NameComputerSeat(int seat) {
     if (!NameMissing(seat)) return;
     runtime::FieldRecord* record = Field(NameField(seat));
     if (record == nullptr) return;
-    char name[16];  // "Robo N" (seven characters at most for a seat number)
+    char name[24];  // "Robo N": room for any int, though N is a seat number
     std::snprintf(name, sizeof name, "Robo %d", seat + 1);
     runtime::SetObjectText(record, name);
     if (kit::TextBox* box = Box(NameField(seat))) box->MarkTextAutomatic();

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -96,14 +98,18 @@ pid_t FindGame(const std::string& deviceRoot) {
     return found;
 }
 
-// A run on the real clock in the background, with its tap.
+// A run on the real clock in the background, with its tap. It ends (SIGTERM, an orderly
+// end) when the test has heard what it waits for, not after a set time: however slowly
+// a busy machine runs it, it is not cut short.
 struct BackgroundRun {
     ProgramRun run;
     std::string tapPath;
     std::thread thread;
-    explicit BackgroundRun(int ms, const std::string& volume = "") {
+    std::atomic<bool> ended{false};
+    explicit BackgroundRun(const std::string& volume = "") {
         run.scripted = false;
-        run.terminateAfterMs = ms;
+        // Only a guard against a program that never ends.
+        run.timeoutSeconds = 600;
         run.Prepare();
         if (!volume.empty()) {
             run.registry = "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=" + run.installDir +
@@ -111,19 +117,41 @@ struct BackgroundRun {
         }
         tapPath = run.folder + "/tap.txt";
         run.environment.push_back({"QUILLOMAR_AUDIO_TAP", tapPath});
-        thread = std::thread([this] { run.Start(); });
+        thread = std::thread([this] {
+            run.Start();
+            ended = true;
+        });
     }
-    // Waits (real time, generous) until the tap file shows the menu music.
-    bool WaitForMusic() {
-        for (int i = 0; i < 200; ++i) {
+    ~BackgroundRun() {
+        if (thread.joinable()) Finish();
+    }
+    // Waits until the tap shows what heard() looks for; false only when the program
+    // ended first (or after ten minutes, a program that hangs).
+    bool WaitUntil(const std::function<bool(const Tap&)>& heard) {
+        for (int i = 0; i < 12000; ++i) {
             Tap tap;
             tap.Load(tapPath);
-            if (tap.Find("play 7") >= 0) return true;
+            if (heard(tap)) return true;
+            if (ended) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
+    // Until the menu music has started.
+    bool WaitForMusic() {
+        return WaitUntil([](const Tap& tap) { return tap.Find("play 7") >= 0; });
+    }
+    // Until the tap holds this many frames after the first mark starting with text.
+    bool WaitForFramesAfter(const std::string& text, unsigned long long frames) {
+        return WaitUntil([&](const Tap& tap) {
+            const int at = tap.Find(text);
+            return at >= 0 && !tap.blocks.empty() &&
+                   tap.blocks.back().frame >= tap.marks[at].frame + frames;
+        });
+    }
+    // Asks the game to end in order and waits for it.
     Tap Finish() {
+        if (pid_t pid = FindGame(run.deviceRoot); pid > 0) kill(pid, SIGTERM);
         thread.join();
         Tap tap;
         tap.Load(tapPath);
@@ -132,8 +160,8 @@ struct BackgroundRun {
 };
 
 TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
-    BackgroundRun game(10000);
-    ASSERT_TRUE(game.WaitForMusic());
+    BackgroundRun game;
+    ASSERT_TRUE(game.WaitForFramesAfter("sound 85", 3 * Second));
     Tap tap = game.Finish();
     EXPECT_EQ(game.run.exitStatus, 0) << game.run.errorOutput;
     int music = tap.Find("play 7");
@@ -163,10 +191,10 @@ TEST(ProgramSound, StartSoundAndMusicAfterASilentIntro) {
 // The player's own device volume: the game's levels scale to it, so the same music at
 // the same level plays at a quarter when the device starts at a quarter.
 TEST(ProgramSound, LevelsFollowTheStartingDeviceVolume) {
-    BackgroundRun full(8000);
-    BackgroundRun quarter(8000, "0x40004000");
-    ASSERT_TRUE(full.WaitForMusic());
-    ASSERT_TRUE(quarter.WaitForMusic());
+    BackgroundRun full;
+    BackgroundRun quarter("0x40004000");
+    ASSERT_TRUE(full.WaitForFramesAfter("play 7", 3 * Second));
+    ASSERT_TRUE(quarter.WaitForFramesAfter("play 7", 3 * Second));
     Tap a = full.Finish(), b = quarter.Finish();
     EXPECT_EQ(full.run.exitStatus, 0);
     EXPECT_EQ(quarter.run.exitStatus, 0);
@@ -266,13 +294,14 @@ TEST(ProgramSound, ScriptedGameClicksRollsScoresAndPausesTheMusic) {
 }
 
 TEST(ProgramSound, SecondStartResetsTheRunningGameOnce) {
-    BackgroundRun game(9000);
+    BackgroundRun game;
     ASSERT_TRUE(game.WaitForMusic());
     std::string command = "QUILLOMAR_REGISTRY='" + game.run.registryPath +
                           "' QUILLOMAR_DEVICE_ROOT='" + game.run.deviceRoot +
                           "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" QUILLOMAR_BINARY "'";
     int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(game.WaitForFramesAfter("reset", Second * 3 / 2)) << "no reset heard";
     Tap tap = game.Finish();
     EXPECT_EQ(game.run.exitStatus, 0) << "the first game ends in order: " << game.run.errorOutput;
     EXPECT_EQ(tap.Count("reset"), 1);
@@ -284,13 +313,14 @@ TEST(ProgramSound, SecondStartResetsTheRunningGameOnce) {
 }
 
 TEST(ProgramSound, PowerCycleResetsTheStreamOnce) {
-    BackgroundRun game(9000);
+    BackgroundRun game;
     ASSERT_TRUE(game.WaitForMusic());
     pid_t pid = FindGame(game.run.deviceRoot);
     ASSERT_GT(pid, 0);
     Tap before;
     before.Load(game.tapPath);
     ASSERT_EQ(kill(pid, SIGUSR1), 0);
+    EXPECT_TRUE(game.WaitForFramesAfter("reset", Second / 4)) << "no reset heard";
     Tap tap = game.Finish();
     EXPECT_EQ(game.run.exitStatus, 0) << game.run.errorOutput;
     ASSERT_EQ(tap.Count("reset"), 1);
