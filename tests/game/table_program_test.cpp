@@ -101,6 +101,15 @@ protected:
         Line("type " + name);
         Line("wait 300");
     }
+    // A game of Ann and Bob begun, Ann's dice thrown once and landed.
+    void AnnAndBobFirstThrow() {
+        ToSetup();
+        Name(0, "Ann");
+        Name(1, "Bob");
+        Tap(setup[1201], 3000);
+        Tap(table[1006], 300);
+        Tap(table[1007], 2500);
+    }
     void Turn(int combination, int rollsBeforeEntering = 1) {
         for (int r = 0; r < rollsBeforeEntering; ++r) {
             Tap(table[1006], 300);
@@ -465,12 +474,7 @@ TEST_F(TableProgram, StatisticsListPagesThroughManyNames) {
 }
 
 TEST_F(TableProgram, LeavingMidRollAndComingBack) {
-    ToSetup();
-    Name(0, "Ann");
-    Name(1, "Bob");
-    Tap(setup[1201], 3000);
-    Tap(table[1006], 300);
-    Tap(table[1007], 2500);
+    AnnAndBobFirstThrow();
     Tap(table[1002], 400);
     Tap(table[1006], 500);
     Line("shot before_menu.png");
@@ -507,12 +511,7 @@ TEST_F(TableProgram, LeavingMidRollAndComingBack) {
 }
 
 TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
-    ToSetup();
-    Name(0, "Ann");
-    Name(1, "Bob");
-    Tap(setup[1201], 3000);
-    Tap(table[1006], 300);
-    Tap(table[1007], 2500);
+    AnnAndBobFirstThrow();
     for (int id = 1001; id <= 1005; ++id) Tap(table[id], 400);
     Line("shot all_kept.png");
     Tap(table[1006], 1500);
@@ -546,12 +545,7 @@ TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
 }
 
 TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
-    ToSetup();
-    Name(0, "Ann");
-    Name(1, "Bob");
-    Tap(setup[1201], 3000);
-    Tap(table[1006], 300);
-    Tap(table[1007], 2500);
+    AnnAndBobFirstThrow();
     Tap(table[1002], 400);
     Tap(table[1006], 500);
     Line("shot before_quit.png");
@@ -600,12 +594,7 @@ TEST_F(TableProgram, AKilledGameContinuesWithItsLastScoreOrUndo) {
     const Case cases[] = {{"after a score", false, 1}, {"after an undo", true, 2}};
     for (const Case& c : cases) {
         script.clear();
-        ToSetup();
-        Name(0, "Ann");
-        Name(1, "Bob");
-        Tap(setup[1201], 3000);
-        Tap(table[1006], 300);
-        Tap(table[1007], 2500);
+        AnnAndBobFirstThrow();
         Tap(table[1015], 400);  // sixes
         if (c.undo) Tap(table[1009], 400);
         Line("shot left.png");
@@ -652,12 +641,7 @@ TEST_F(TableProgram, AKilledGameContinuesWithItsLastScoreOrUndo) {
 // The statistics are written with every autosave: a game killed after its first score
 // (no seat has finished, no orderly end) has counted the faces of that throw in "stats".
 TEST_F(TableProgram, AKilledGameKeepsTheFacesOfItsThrowsInStats) {
-    ToSetup();
-    Name(0, "Ann");
-    Name(1, "Bob");
-    Tap(setup[1201], 3000);
-    Tap(table[1006], 300);
-    Tap(table[1007], 2500);
+    AnnAndBobFirstThrow();
     Tap(table[1015], 400);  // sixes
     Line("wait 3600000");
     ProgramRun killed;

@@ -2,6 +2,8 @@
 // keys, and the names computer seats are given.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -168,6 +170,15 @@ persist::SavedGame Decode(const std::string& file) {
     return g;
 }
 
+// The four seats' names and kinds as the game saved them.
+void ExpectSeats(const persist::SavedGame& g, const std::array<const char*, 4>& names,
+                 const std::array<int, 4>& computer) {
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_STREQ(g.seats[seat].name, names[size_t(seat)]) << seat;
+        EXPECT_EQ(g.seats[seat].computer, computer[size_t(seat)]) << seat;
+    }
+}
+
 TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     ProgramRun run;
     run.AddAsanOptions("detect_leaks=0");
@@ -188,13 +199,7 @@ TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     const std::vector<std::string> forms = run.TraceEvents("form");
     EXPECT_EQ(forms.back(), "form 1000 exit") << "the game began";
 
-    const persist::SavedGame g = Decode(run.File("prefsUns"));
-    const char* names[4] = {"Ann", "Robo 2", "Bo", "Robo 4"};
-    const uint8_t computer[4] = {1, 1, 0, 1};
-    for (int seat = 0; seat < 4; ++seat) {
-        EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;
-        EXPECT_EQ(g.seats[seat].computer, computer[seat]) << seat;
-    }
+    ExpectSeats(Decode(run.File("prefsUns")), {"Ann", "Robo 2", "Bo", "Robo 4"}, {1, 1, 0, 1});
 }
 
 // A computer seat's own name gives way to typing: the first letter typed into its box
@@ -214,13 +219,7 @@ TEST(SetupRun, TypingReplacesAComputerSeatsOwnName) {
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
     EXPECT_EQ(run.TraceEvents("alert"), std::vector<std::string>{});
-    const persist::SavedGame g = Decode(run.File("prefsUns"));
-    const char* names[4] = {"Ann", "Max", "Bo", "Cy"};
-    const uint8_t computer[4] = {0, 1, 0, 0};
-    for (int seat = 0; seat < 4; ++seat) {
-        EXPECT_STREQ(g.seats[seat].name, names[seat]) << seat;
-        EXPECT_EQ(g.seats[seat].computer, computer[seat]) << seat;
-    }
+    ExpectSeats(Decode(run.File("prefsUns")), {"Ann", "Max", "Bo", "Cy"}, {0, 1, 0, 0});
 }
 
 }  // namespace

@@ -47,44 +47,21 @@ FILE* fopen64(const char* path, const char* mode) {
     return real(path, mode);
 }
 
-int open(const char* path, int flags, ...) {
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    va_list args;
-    va_start(args, flags);
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
-    va_end(args);
-    LoseDisplayAt(path, Reading(flags));
-    return real(path, flags, mode);
-}
+/* The open calls, each passing its mode on when the flags say there is one. */
+#define OPEN_PROBE(type, name, ...)                                                \
+    {                                                                              \
+        va_list args;                                                              \
+        va_start(args, flags);                                                     \
+        int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;        \
+        va_end(args);                                                              \
+        LoseDisplayAt(path, Reading(flags));                                       \
+        return ((type)dlsym(RTLD_NEXT, name))(__VA_ARGS__, flags, mode);           \
+    }
 
-int open64(const char* path, int flags, ...) {
-    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-    va_list args;
-    va_start(args, flags);
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
-    va_end(args);
-    LoseDisplayAt(path, Reading(flags));
-    return real(path, flags, mode);
-}
+typedef int (*Open)(const char*, int, ...);
+typedef int (*OpenAt)(int, const char*, int, ...);
 
-int openat(int dir, const char* path, int flags, ...) {
-    int (*real)(int, const char*, int, ...) =
-        (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
-    va_list args;
-    va_start(args, flags);
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
-    va_end(args);
-    LoseDisplayAt(path, Reading(flags));
-    return real(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...) {
-    int (*real)(int, const char*, int, ...) =
-        (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat64");
-    va_list args;
-    va_start(args, flags);
-    int mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, int) : 0;
-    va_end(args);
-    LoseDisplayAt(path, Reading(flags));
-    return real(dir, path, flags, mode);
-}
+int open(const char* path, int flags, ...) OPEN_PROBE(Open, "open", path)
+int open64(const char* path, int flags, ...) OPEN_PROBE(Open, "open64", path)
+int openat(int dir, const char* path, int flags, ...) OPEN_PROBE(OpenAt, "openat", dir, path)
+int openat64(int dir, const char* path, int flags, ...) OPEN_PROBE(OpenAt, "openat64", dir, path)
