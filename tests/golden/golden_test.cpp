@@ -119,7 +119,6 @@ class Golden : public ::testing::TestWithParam<Screen> {};
 TEST_P(Golden, ScreenLooksAsItsReference) {
     const Screen& screen = GetParam();
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     if (screen.hallOfFame) run.userFiles = {{"prefsUns", SavedHallOfFame()}};
     run.script = screen.script + "shot screen.png\nquit\n";
     ASSERT_TRUE(run.Start());

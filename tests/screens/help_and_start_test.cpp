@@ -33,7 +33,6 @@ TEST(HelpButtonRun, EveryScreenOpensItsOwnTipsAndComesBackUnchanged) {
         {"1200", "tap 68 292\nwait 1500\ntap 120 102\nwait 1500\n", "tips 1200 26"},
     };
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     for (const Screen& s : screens) {
         const std::string name = s.name;
         run.script += std::string(s.reach) + "shot " + name + ".png\n" + TapHelp + "shot " + name +
@@ -103,7 +102,6 @@ bool SameIn(const Picture& a, const Picture& b, int x0, int y0, int w, int h) {
 
 TEST(TipsArrowsRun, DrawnAtRestAndEachPressMovesTheTextALine) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     // How to play, from the help menu: a text longer than the view.
     run.script =
         "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 246\nwait 1500\n"
@@ -154,7 +152,6 @@ TEST(StartScreenRun, AKeyStartsAsATapDoes) {
     for (const char* press : {"key space\n", "key return\n", "key a\n", "tap 60 300\n"}) {
         SCOPED_TRACE(press);
         ProgramRun run;
-        run.AddAsanOptions("detect_leaks=0");
         run.script = std::string("seed 5\nwait 4500\n") + press + "wait 1000\nquit\n";
         ASSERT_TRUE(run.Start());
         const std::vector<std::string> forms = run.TraceEvents("form");
@@ -181,7 +178,6 @@ void ExpectSeats(const persist::SavedGame& g, const std::array<const char*, 4>& 
 
 TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     std::string s = "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 102\nwait 1500\n";
     s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // four seats
     s += "tap 109 100\nwait 200\ntype Ann\nwait 300\n";   // seat 1: a typed name
@@ -206,7 +202,6 @@ TEST(SetupRun, ComputerSeatsGetNamesAndATypedNameStays) {
 // replaces "Robo 2" instead of being added to it.
 TEST(SetupRun, TypingReplacesAComputerSeatsOwnName) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     std::string s = "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 102\nwait 1500\n";
     s += "tap 200 65\nwait 800\ntap 200 65\nwait 800\n";  // four seats
     s += "tap 109 100\nwait 200\ntype Ann\nwait 300\n";

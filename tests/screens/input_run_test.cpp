@@ -62,7 +62,6 @@ void ExpectOrderlyEnd(const ProgramRun& run) {
 // program ends in order when the script ends.
 TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     std::string s = std::string(ToMenu) + HoldNewGame;
     for (int i = 0; i < 375; ++i)
         s += "wait 8\nmove " + std::to_string(60 + i * 7 % 120) + " " +
@@ -87,7 +86,6 @@ TEST(HeldPressRun, ThousandsOfMovesThenTheReleaseSelects) {
 // quick click: press and release within one event fetch) still type.
 TEST(HeldPressRun, QuickTapsOnTheKeyboardType) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     run.script = std::string(ToMenu) +
                  "tap 120 103\nwait 1000\ntap 40 65\nwait 800\n"  // one seat
                  "down 38 276\nup\nwait 200\ndown 112 293\nwait 4\nup\nwait 200\n"  // "ab"
@@ -120,7 +118,6 @@ class StopRun : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopRun, EndsInOrderAndSaves) {
     const StopCase& c = GetParam();
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     run.script = c.script;
     run.timeoutSeconds = 90;
     if (c.signal != 0) {
@@ -182,14 +179,12 @@ TEST(DisplayLossRun, SavesTheGameInProgressAndSaysSo) {
     XServer server;
     ASSERT_TRUE(server.Start());
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     run.script = std::string(ToMenu) + ToGame + "wait 60000\n";
     run.timeoutSeconds = 90;
     run.environment = {{"QUILLOMAR_SCRIPT_PACE", "1"},
                        {"SDL_VIDEODRIVER", "x11"},
                        {"DISPLAY", server.display},
                        {"SDL12COMPAT_WINDOW_SCALING", "1"}};
-    run.AddAsanOptions("detect_leaks=0");
     run.duringRunWhenTraced = "form 1000 enter";
     run.duringRunAfterMs = 1500;
     run.duringRun = [&server](int) { server.Stop(); };

@@ -69,7 +69,6 @@ int LastInk(const Picture& p, int x0, int x1, int y, int h) {
 
 TEST(NamesFitRun, SevenWidestLettersEverywhere) {
     ProgramRun run;
-    run.AddAsanOptions("detect_leaks=0");
     run.userFiles = {{"prefsUns", LastRound()}};
     run.script =
         "seed 5\nwait 4500\ntap 120 200\nwait 1500\ntap 120 67\nwait 1500\nshot panel.png\n"
