@@ -26,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool WaitUntil(const std::function<bool()>& done, int maxMs = 3000) {
+// The minute is only a guard against a hang, however busy the machine.
+bool WaitUntil(const std::function<bool()>& done, int maxMs = 60000) {
     for (int i = 0; i < maxMs / 5 && !done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

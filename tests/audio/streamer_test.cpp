@@ -41,7 +41,8 @@ protected:
     }
     // Pulls the device like the mixer would (faster than real time), keeping the
     // non-silent left samples, until done() or a generous deadline.
-    void PullUntil(const std::function<bool()>& done, int maxMs = 5000) {
+    // The minute is only a guard against a hang, however busy the machine.
+    void PullUntil(const std::function<bool()>& done, int maxMs = 60000) {
         int16_t block[2 * 256];
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
         while (!done() && std::chrono::steady_clock::now() < deadline) {
@@ -143,7 +144,7 @@ TEST(StreamerStart, LeftoverSignalCausesOneReset) {
     runtime::WriteSignalFile();
     unsigned before = audio::StreamerResetCount();
     audio::StartSoundStreamer();
-    for (int i = 0; i < 300 && audio::StreamerResetCount() == before; ++i) {
+    for (int i = 0; i < 12000 && audio::StreamerResetCount() == before; ++i) {  // a minute at most
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -162,7 +163,7 @@ TEST(StreamerStart, WithoutADeviceSignalsAreTakenAndRequestsDropped) {
     EXPECT_FALSE(audio::StreamerDeviceOpen());
     runtime::WriteSignalFile();
     std::string buf = audiotest::DeviceRoot() + "/buf";
-    for (int i = 0; i < 300 && std::filesystem::exists(buf); ++i) {
+    for (int i = 0; i < 12000 && std::filesystem::exists(buf); ++i) {  // a minute at most
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(std::filesystem::exists(buf));

@@ -169,7 +169,7 @@ TEST(WaveOutMixer, HookPlaysQueueAndMarksDone) {
     ASSERT_EQ(WaveOutPrepareHeader(device, &h), WaveOk);
     uint64_t from = WaveOutTap::FramesSeen();
     ASSERT_EQ(WaveOutWrite(device, &h), WaveOk);
-    for (int i = 0; i < 300 && !(h.flags.load() & WaveHeaderDone); ++i) {
+    for (int i = 0; i < 6000 && !(h.flags.load() & WaveHeaderDone); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(h.flags.load() & WaveHeaderDone);

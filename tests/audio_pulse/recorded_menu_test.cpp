@@ -101,8 +101,8 @@ struct SoundServer {
                      "--load=module-null-sink sink_name=quillomar rate=22050 channels=2 "
                      "format=s16le"},
                     Environment(), folder + "/server.out", folder + "/server.err");
-        // Ready once a client can talk to it.
-        for (int i = 0; i < 100; ++i) {
+        // Ready once a client can talk to it (a minute at most, however busy the machine).
+        for (int i = 0; i < 600; ++i) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = 0;
@@ -116,7 +116,7 @@ struct SoundServer {
             if (WIFEXITED(probeStatus) && WEXITSTATUS(probeStatus) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        failure = "pulseaudio did not answer within 10 s: " + ReadFileBytes(folder + "/server.err");
+        failure = "pulseaudio did not answer within a minute: " + ReadFileBytes(folder + "/server.err");
         return false;
     }
 

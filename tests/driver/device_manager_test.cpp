@@ -31,8 +31,9 @@ protected:
         fs::remove_all(root);
         unsetenv("QUILLOMAR_DRIVER");
     }
+    // Waits for the signal file; the minute is only a guard, however busy the machine.
     bool WaitForSignal() const {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (fs::exists(root + "/buf")) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

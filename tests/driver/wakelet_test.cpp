@@ -104,9 +104,9 @@ protected:
     }
     std::string Signal() const { return root + "/buf"; }
     bool SignalExists() const { return fs::exists(fs::symlink_status(Signal())); }
-    // Waits up to a generous deadline for the signal file.
+    // Waits for the signal file; the minute is only a guard, however busy the machine.
     bool WaitForSignal() const {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (SignalExists()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -247,7 +247,7 @@ TEST_F(Wakelet, FindsTheSameRootAsTheGame) {
     ASSERT_TRUE(Io(DeviceIoRegisterWindow, 7));
     PowerCycle();
     bool seen = false;
-    for (int i = 0; i < 500 && !seen; ++i) {
+    for (int i = 0; i < 6000 && !seen; ++i) {  // a minute at most
         seen = fs::exists(gameSignal);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

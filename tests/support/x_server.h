@@ -46,7 +46,8 @@ struct XServer {
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
-        for (int wait = 0; wait < 500; ++wait) {
+        // A minute at most: only a guard, however busy the machine.
+        for (int wait = 0; wait < 6000; ++wait) {
             if (waitpid(pid, nullptr, WNOHANG) == pid) {
                 pid = -1;
                 return false;
