@@ -1,5 +1,6 @@
 // The program as a whole: how it starts, fails to start, and ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -187,12 +188,15 @@ TEST(ScriptedRun, IsTheSameEveryTime) {
     EXPECT_EQ(first.TraceLines(), second.TraceLines());
 }
 
-// On the real clock a SIGTERM arrives as a quit and the program ends in order.
+// On the real clock a SIGTERM arrives as a quit and the program ends in order. It is
+// sent once start-up is done (however long that takes on a busy machine).
 TEST(RealClockRun, TerminationEndsInOrder) {
     ProgramRun run;
     run.scripted = false;
-    run.terminateAfterMs = 1500;
-    run.timeoutSeconds = 60;
+    run.duringRunWhenTraced = "main loop";
+    run.duringRunAfterMs = 500;
+    run.duringRun = [](int pid) { kill(pid, SIGTERM); };
+    run.timeoutSeconds = 120;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
