@@ -19,7 +19,11 @@ extern "C" const char* __lsan_default_suppressions() {
         // libdbus, which SDL 2 reaches on an X display (the screen saver and input
         // method services of the session bus), keeps its connection's blocks to the end
         // of the process by design; about 1 KB whenever DISPLAY is set.
-        "leak:libdbus-1\n";
+        "leak:libdbus-1\n"
+        // libpulse, which SDL 2's PulseAudio driver uses when the sound goes to a sound
+        // server, keeps one block of its own (88 bytes, from pa_xmalloc) after the
+        // connection is closed.
+        "leak:libpulse\n";
 }
 
 // A clean run keeps its standard error clean: no table of the suppressions used.
