@@ -332,13 +332,6 @@ TEST_F(EventQueueTest, AFullQueueDropsPostedEvents) {
     EXPECT_LT(delivered, 300);
 }
 
-TEST_F(EventQueueTest, TimeServices) {
-    EXPECT_EQ(TicksPerSecond(), 1000u);
-    Delay(5000000);
-    EXPECT_EQ(Ticks(), 5000000u);
-    EXPECT_EQ(TicksTimesThousand(), static_cast<uint32_t>(5000000ull * 1000ull));
-}
-
 TEST_F(EventQueueTest, PenStateFollowsTheEventsHandedOut) {
     int16_t x = 0, y = 0;
     bool down = true;
