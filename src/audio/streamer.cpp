@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/wave_out.h"
 #include "runtime/signal_file.h"
 
@@ -170,7 +171,8 @@ void Run() {
         TakeResumeSignal();
         if (!TakeRequest()) continue;
         if (!streamer.deviceOpen) continue;
-        int fd = open(streamer.takenPath, O_RDONLY | O_CLOEXEC);
+        // A FIFO in a sound's place would hold the thread, and the orderly end with it.
+        int fd = platform::OpenForReading(streamer.takenPath);
         if (fd < 0) continue;
         platform::WaveOutTap::Mark("stream %s", streamer.takenPath);
         StreamFile(fd);

@@ -333,20 +333,26 @@ const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
     return nullptr;
 }
 
-// Reads at most `capacity` bytes; the size read, or -1 when the file cannot be opened.
+// Reads at most `capacity` bytes; the size read, or -1 when there is nothing to read.
 // A record is read into a buffer one byte longer than itself, to see a longer file.
-long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity) {
-    // A FIFO or a device in its place would block the start or never end: treated as
-    // missing (the save then puts a file there).
-    if (platform::FileExists(path) && !platform::IsRegularFile(path)) {
-        platform::SayRefused(platform::FileRead::NotRegular, "the saved file", path);
-        return -1;
+// A saved file of ours that is there but cannot be read (another owner's, a FIFO) is
+// said and kept from being saved over (platform::ReadSavedFile); one of the data
+// folder is only taken over when it can be read.
+long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity, bool ours = true) {
+    std::string bytes;
+    platform::FileRead result = ours ? platform::ReadSavedFile(path, bytes, capacity)
+                                     : platform::FileRead::Missing;
+    if (!ours) {
+        if (FILE* file = platform::OpenFile(path, "rb")) {
+            bytes.resize(capacity);
+            bytes.resize(std::fread(bytes.data(), 1, capacity, file));
+            platform::CloseFile(file);
+            result = platform::FileRead::Read;
+        }
     }
-    FILE* file = platform::OpenFile(path, "rb");
-    if (file == nullptr) return -1;
-    size_t got = std::fread(buffer, 1, capacity, file);
-    platform::CloseFile(file);
-    return long(got);
+    if (result != platform::FileRead::Read) return -1;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return long(bytes.size());
 }
 
 std::string preferencesPath;
@@ -371,7 +377,7 @@ int AdoptInstalledFiles() {
         // No more than a record's size is taken over: the readers look at no more.
         uint8_t bytes[SavedGameSize];
         size_t limit = name == PreferencesName ? PreferencesSize : SavedGameSize;
-        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit);
+        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit, false);
         if (size < 0) continue;
         if (platform::WriteFileAtomically(platform::UserDataPath(name).c_str(), bytes,
                                           size_t(size)))

@@ -44,8 +44,12 @@ std::string MakeRoot() {
     }
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
     if (!IsPrivateDirectory(path, true)) {
-        std::fprintf(stderr, "%s is not a private directory of this user; not used\n",
-                     path.c_str());
+        // The root is looked up again at each use while it is unusable: said once.
+        static std::string said;
+        if (said != path)
+            std::fprintf(stderr, "%s is not a private directory of this user; not used\n",
+                         path.c_str());
+        said = path;
         return {};
     }
     return path;
