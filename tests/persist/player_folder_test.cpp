@@ -123,20 +123,14 @@ TEST(PlayerFolder, TheDataFoldersFilesAreTakenOverOnlyByAPlayerWithNone) {
 TEST(PlayerFolder, AFolderThatCannotBeWrittenIsSaidAndFailsTheExit) {
     struct Case {
         const char* what;
-        bool readOnly;  // else a file stands where the folder should be
     };
-    const Case cases[] = {{"read-only folder", true}, {"a file in its place", false}};
+    const Case cases[] = {{"read-only folder"}};
     for (const Case& c : cases) {
         ProgramRun run;
         run.script = std::string(ToMenu) + "quit\n";
         run.Prepare();
-        std::unique_ptr<ReadOnlyFolder> readOnly;
-        if (c.readOnly) {
-            readOnly = std::make_unique<ReadOnlyFolder>(run.userDir);
-            if (!readOnly->Holds()) GTEST_SKIP() << "this file system cannot make a folder read-only";
-        } else {
-            std::ofstream(run.userDir) << "not a folder";
-        }
+        ReadOnlyFolder readOnly(run.userDir);
+        if (!readOnly.Holds()) GTEST_SKIP() << "this file system cannot make a folder read-only";
         ASSERT_TRUE(run.Start());
         EXPECT_EQ(run.exitStatus, 4) << c.what << "\n" << run.errorOutput;
         EXPECT_TRUE(Traced(run, "main loop")) << c.what;
@@ -147,6 +141,90 @@ TEST(PlayerFolder, AFolderThatCannotBeWrittenIsSaidAndFailsTheExit) {
         EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 2)
             << c.what << "\n" << run.errorOutput;
     }
+}
+
+// The player's folder is used only when it is a private folder of this user: anything
+// else (a file, a folder open to others, another user's folder, "/") is refused with
+// one line and status 4 before anything in it is written or removed, root included.
+TEST(PlayerFolder, AFolderThatIsNotPrivatelyOursIsRefusedBeforeAnythingIsTouched) {
+    struct Case {
+        const char* what;
+        std::string dir;  // empty: the run's own folder
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a file in its place", "", "not a directory"},
+        {"a folder open to others", "", "the folder is open to other users"},
+        {"another user's folder", "", "the folder belongs to another user"},
+        {"the root folder", "/", geteuid() == 0 ? "the folder is open to other users"
+                                                : "the folder belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.script = std::string(ToMenu) + "quit\n";
+        run.Prepare();
+        std::string dir = c.dir.empty() ? run.userDir : c.dir;
+        if (c.dir.empty() && std::string(c.what) == "a file in its place") {
+            std::ofstream(run.userDir) << "not a folder";
+        } else if (c.dir.empty()) {
+            fs::create_directories(run.userDir);
+            // What a kill left and a save, which must stay as they are.
+            std::ofstream(run.userDir + "/prefs") << PrefsWithSpeed(6);
+            std::ofstream(run.userDir + "/prefs.Ab12Cd") << "planted";
+            bool other = std::string(c.what) == "another user's folder";
+            if (other && geteuid() != 0) continue;  // only root can give a folder away
+            chmod(run.userDir.c_str(), other ? 0700 : 0755);
+            if (other) ASSERT_EQ(chown(run.userDir.c_str(), 65534, 65534), 0);
+        }
+        run.environment = {{"QUILLOMAR_USER_DIR", dir}};
+        const bool folder = c.dir.empty() && fs::is_directory(dir);
+        auto before = folder ? FolderContents(dir) : std::map<std::string, std::string>{};
+        const bool rootHadPrefs = fs::exists("/prefs");
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, 4) << run.errorOutput;
+        EXPECT_EQ(run.errorOutput, "quillomar: the player's folder " + dir + " is refused: " +
+                                       c.problem +
+                                       (std::string(c.problem).find("open") != std::string::npos
+                                            ? " (its mode must be 0700)"
+                                            : "") +
+                                       "\n");
+        EXPECT_FALSE(Traced(run, "main loop"));
+        if (folder) EXPECT_EQ(FolderContents(dir), before);
+        if (dir == "/") {
+            EXPECT_EQ(fs::exists("/prefs"), rootHadPrefs);
+            EXPECT_FALSE(fs::exists("/Vantrel_Quillomar.lock"));
+        }
+        if (c.dir.empty()) chown(run.userDir.c_str(), geteuid(), getegid());
+    }
+}
+
+// One writer per player's folder: a second copy on the same folder, with a device root
+// of its own (another runtime folder), finds the first through the folder's lock, says
+// so and ends before its main loop; the first plays on and saves.
+TEST(PlayerFolder, ASecondCopyWithAnotherDeviceRootFindsTheFirstThroughTheFolder) {
+    ProgramRun first;
+    first.scripted = false;
+    first.terminateAfterMs = 4000;
+    ProgramRun second;
+    second.script = "wait 100\nquit\n";
+    second.Prepare();
+    first.Prepare();
+    second.environment = {{"QUILLOMAR_USER_DIR", first.userDir},
+                          {"XDG_RUNTIME_DIR", second.folder}};
+    ASSERT_NE(second.deviceRoot, first.deviceRoot);
+    first.duringRunWhenTraced = "main loop";
+    first.duringRunAfterMs = 300;
+    first.duringRun = [&second](int) { second.Start(); };
+    ASSERT_TRUE(first.Start());
+    EXPECT_EQ(second.exitStatus, 0) << second.errorOutput;
+    EXPECT_NE(second.errorOutput.find("quillomar: already running"), std::string::npos)
+        << second.errorOutput;
+    EXPECT_FALSE(Traced(second, "main loop"));
+    EXPECT_EQ(first.exitStatus, 0) << first.errorOutput;
+    EXPECT_TRUE(Traced(first, "main loop"));
+    EXPECT_TRUE(fs::exists(first.userDir + "/prefs"));
+    EXPECT_TRUE(fs::exists(first.userDir + "/prefsUns"));
 }
 
 // With no usable device root the single-copy lock lives in the player's folder: a
