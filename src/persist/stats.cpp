@@ -85,6 +85,13 @@ void DecodeStatistics(const uint8_t* bytes, size_t size, StatisticsRecord& out, 
         Note(repairs, size, "the file holds " + std::to_string(whole) + " whole names of the " +
                                 std::to_string(stated) + " it counts");
         count = whole;
+    } else if (count < whole && stated <= size_t(StatisticsCapacity)) {
+        // The file is written with exactly the names it counts: more whole names than
+        // the count says is a damaged count, and the names are kept.
+        size_t present = whole < size_t(StatisticsCapacity) ? whole : StatisticsCapacity;
+        Note(repairs, 2, "a count of " + std::to_string(stated) + " names, but the file holds " +
+                             std::to_string(whole) + ": the " + std::to_string(present) + " kept");
+        count = present;
     }
     for (size_t i = 0; i < count; ++i) {
         const size_t at = StatisticsHeaderSize + i * NameStatisticsSize;

@@ -175,7 +175,9 @@ TEST(PlayerFolder, AFolderThatIsNotPrivatelyOursIsRefusedBeforeAnythingIsTouched
             bool other = std::string(c.what) == "another user's folder";
             if (other && geteuid() != 0) continue;  // only root can give a folder away
             chmod(run.userDir.c_str(), other ? 0700 : 0755);
-            if (other) ASSERT_EQ(chown(run.userDir.c_str(), 65534, 65534), 0);
+            if (other) {
+                ASSERT_EQ(chown(run.userDir.c_str(), 65534, 65534), 0);
+            }
         }
         run.environment = {{"QUILLOMAR_USER_DIR", dir}};
         const bool folder = c.dir.empty() && fs::is_directory(dir);
@@ -190,7 +192,9 @@ TEST(PlayerFolder, AFolderThatIsNotPrivatelyOursIsRefusedBeforeAnythingIsTouched
                                             : "") +
                                        "\n");
         EXPECT_FALSE(Traced(run, "main loop"));
-        if (folder) EXPECT_EQ(FolderContents(dir), before);
+        if (folder) {
+            EXPECT_EQ(FolderContents(dir), before);
+        }
         if (dir == "/") {
             EXPECT_EQ(fs::exists("/prefs"), rootHadPrefs);
             EXPECT_FALSE(fs::exists("/Vantrel_Quillomar.lock"));
@@ -274,4 +278,118 @@ TEST(PlayerFolder, OptionsTakenByOkSurviveAKill) {
     ASSERT_EQ(prefs.size(), persist::PreferencesSize);
     EXPECT_EQ(prefs[4], 0);  // volume off
     EXPECT_EQ(prefs[7], 8);  // fastest
+}
+
+// A FIFO in the place of every data file but the two the game cannot start without
+// blocks nothing: the game is played (pictures, sounds, the rolling sound's click,
+// fonts, tips) and ends in order. In the place of "frm.rr" or "bmps" it ends the start
+// with one line and status 6.
+TEST(PlayerFolder, FifosInPlaceOfDataFilesBlockNothing) {
+    const std::string play = "seed 3\nwait 4000\nkey space\nwait 600\n"
+                             "key f1\nwait 1000\nkey escape\nwait 1000\n"
+                             "key down\nkey return\nwait 1500\n"
+                             "key shift+tab\nkey shift+tab\nkey return\nwait 1500\n"
+                             "key tab\nkey tab\nkey A\nkey n\nkey n\nkey return\nwait 2500\n"
+                             "key space\nwait 2500\nkey space\nwait 3000\nquit\n";
+    {
+        ProgramRun run;
+        run.script = play;
+        run.timeoutSeconds = 120;
+        run.Prepare();
+        int fifos = 0;
+        for (const auto& entry : fs::directory_iterator(run.installDir)) {
+            const std::string name = entry.path().filename();
+            if (!entry.is_regular_file() || name == "frm.rr" || name == "bmps") continue;
+            fs::remove(entry.path());
+            ASSERT_EQ(mkfifo(entry.path().c_str(), 0600), 0);
+            ++fifos;
+        }
+        EXPECT_GT(fifos, 60);
+        ASSERT_TRUE(run.Start());
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+        EXPECT_TRUE(Traced(run, "form 1000 enter")) << "the game table was reached";
+        EXPECT_TRUE(Traced(run, "form 5900 enter")) << "and the tips";
+        EXPECT_TRUE(Traced(run, "shutdown done"));
+    }
+    for (const char* needed : {"frm.rr", "bmps"}) {
+        SCOPED_TRACE(needed);
+        ProgramRun run;
+        run.script = play;
+        run.timeoutSeconds = 60;
+        run.Prepare();
+        const std::string path = run.installDir + "/" + needed;
+        fs::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        ASSERT_TRUE(run.Start());
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 6);
+        EXPECT_NE(run.errorOutput.find("quillomar: cannot start: the data file " + path +
+                                       " cannot be read (it is not a regular file)\n"),
+                  std::string::npos)
+            << run.errorOutput;
+    }
+}
+
+// What an interrupted write of the rolling sound left (its temporary files, and the
+// fixed name earlier versions used) goes at the next start; the sound is written
+// through a fresh temporary name each time, none left behind.
+TEST(PlayerFolder, TheRollingSoundLeavesNoTemporaryFile) {
+    ProgramRun run;
+    run.script = "seed 3\nwait 4000\nkey space\nwait 600\n"
+                 "key down\nkey return\nwait 1500\n"
+                 "key shift+tab\nkey shift+tab\nkey return\nwait 1500\n"
+                 "key tab\nkey tab\nkey A\nkey n\nkey n\nkey return\nwait 2500\n"
+                 "key space\nwait 2500\nkey space\nwait 3000\nquit\n";
+    run.userFiles = {{"89.new", "old"}, {"89.Ab12Cd", "old"}};
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_TRUE(Traced(run, "sound 89")) << "the dice landed with their rolling sound";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(run.userDir))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Vantrel_Quillomar.lock", "prefs", "prefsUns", "stats"}));
+    EXPECT_NE(run.errorOutput.find("removed " + run.userDir + "/89.new"), std::string::npos);
+    EXPECT_NE(run.errorOutput.find("removed " + run.userDir + "/89.Ab12Cd"), std::string::npos);
+}
+
+// The start-up check writes a byte: a full disk is said at once, not found at the end.
+TEST(PlayerFolder, AFullDiskIsSaidAtTheStart) {
+    ProgramRun run;
+    run.script = std::string(ToMenu) + "quit\n";
+    run.Prepare();
+    const std::string mount = run.folder + "/full";
+    fs::create_directories(mount);
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + mount + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string dir = mount + "/quillomar";
+    mkdir(dir.c_str(), 0700);
+    {
+        std::ofstream fill(mount + "/fill", std::ios::binary);
+        std::string block(4096, 'x');
+        for (int i = 0; i < 64 && fill; ++i) fill << block << std::flush;
+    }
+    run.environment = {{"QUILLOMAR_USER_DIR", dir}};
+    ASSERT_TRUE(run.Start());
+    std::system(("umount '" + mount + "'").c_str());
+    EXPECT_EQ(run.errorOutput.rfind("quillomar: cannot keep saved games in " + dir +
+                                        ": No space left on device\n",
+                                    0),
+              0u)
+        << run.errorOutput;
+    EXPECT_EQ(run.exitStatus, 4);
+}
+
+// A device root that cannot be used is said once, however often it is looked up.
+TEST(PlayerFolder, AnUnusableDeviceRootIsSaidOnce) {
+    ProgramRun run;
+    run.script = std::string(ToMenu) + "quit\n";
+    run.Prepare();
+    std::ofstream(run.folder + "/quillomar") << "not a folder";
+    run.environment = {{"QUILLOMAR_DEVICE_ROOT", ""}, {"XDG_RUNTIME_DIR", run.folder}};
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.errorOutput,
+              run.folder + "/quillomar is not a private directory of this user; not used\n");
 }
