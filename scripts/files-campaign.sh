@@ -223,11 +223,14 @@ refused=0
 tried=0
 for dir in / "$h/a-file" "$h/open" "$h/other" "$h/group" "$h/link-to-open"; do
     tried=$((tried + 1))
-    before=$(find "$dir" -maxdepth 1 -newer "$h" 2>/dev/null | wc -l; ls -la "$dir" 2>/dev/null | md5sum)
+    # The names in the folder and the bytes of its files (the folders' times move with
+    # whatever else runs, "/" above all).
+    listing() { ls -1A "$1" 2>/dev/null; find "$1" -maxdepth 1 -type f -newer "$h" 2>/dev/null; }
+    before=$(listing "$dir" | md5sum)
     name="hostile-$tried"
     run "$name" "$build/data" "$dir" "${menu}quit
 " 30
-    after=$(find "$dir" -maxdepth 1 -newer "$h" 2>/dev/null | wc -l; ls -la "$dir" 2>/dev/null | md5sum)
+    after=$(listing "$dir" | md5sum)
     st=$(cat "$work/$name/status")
     [ "$st" = 4 ] && [ "$before" = "$after" ] && refused=$((refused + 1))
     echo "  $dir: status $st, untouched: $([ "$before" = "$after" ] && echo yes || echo no), said: $(head -c 140 "$work/$name/err" | tr '\n' '|')"
