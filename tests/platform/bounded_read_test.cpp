@@ -57,6 +57,43 @@ TEST_F(BoundedRead, OnlyRegularFilesUpToTheLimitAreRead) {
     }
 }
 
+// A saved file that is there but cannot be read is held: WriteFileAtomically then
+// refuses it and leaves it as it is; a missing one, and a readable one, are written.
+TEST_F(BoundedRead, ASavedFileThatCannotBeReadIsHeldFromWrites) {
+    using platform::FileRead;
+    const std::string loop = dir + "/loop";
+    ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        FileRead result;
+        bool held;
+    };
+    const Case cases[] = {
+        {"readable", Write("saved", 30), FileRead::Read, false},
+        {"missing", dir + "/none", FileRead::Missing, false},
+        {"FIFO", fifo, FileRead::NotRegular, true},
+        {"folder", dir + "/sub", FileRead::NotRegular, true},
+        {"looping link", loop, FileRead::Unreadable, true},
+    };
+    mkdir((dir + "/sub").c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        EXPECT_EQ(platform::ReadSavedFile(c.path.c_str(), bytes, 24), c.result);
+        EXPECT_EQ(bytes.size(), c.result == FileRead::Read ? 24u : 0u) << "at most the limit";
+        EXPECT_EQ(platform::FileHeld(c.path.c_str()), c.held);
+        EXPECT_EQ(platform::WriteFileAtomically(c.path.c_str(), "new", 3), !c.held);
+    }
+    struct stat info;
+    EXPECT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(lstat(loop.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    // No temporary file is left by the writes or the refusals: saved, none, fifo, sub, loop.
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 5").c_str()), 0);
+}
+
 // The program itself, given a FIFO or /dev/zero for its store or its script, says so and
 // ends instead of waiting or filling its memory.
 TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
