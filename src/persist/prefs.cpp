@@ -552,10 +552,17 @@ std::string MendSeatField(PlayerRecord& s, size_t field, bool playingTurn, bool 
         return std::string("taken as ") + (s.computer ? "a computer" : "a person");
     }
     if (field == SeatStateOffset) {
-        s.seatState = playingTurn || (AnyScore(s) && !AllScores(s)) || s.name[0] != '\0'
-                          ? SeatPlaying
-                          : AllScores(s) ? SeatFinished : SeatNotInGame;
-        if (AllScores(s) && !playingTurn) s.seatState = SeatFinished;
+        // The seat of the turn plays until it passes, even with its sheet full; the
+        // setup names every seat it starts.
+        if (playingTurn) {
+            s.seatState = SeatPlaying;
+        } else if (AllScores(s)) {
+            s.seatState = SeatFinished;
+        } else if (AnyScore(s) || s.name[0] != '\0') {
+            s.seatState = SeatPlaying;
+        } else {
+            s.seatState = SeatNotInGame;
+        }
         static const char* const names[] = {"playing", "not in the game", "finished"};
         return std::string("taken as ") + names[s.seatState] + " by its sheet";
     }
