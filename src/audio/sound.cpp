@@ -36,6 +36,9 @@ SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), 
     SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
     if (file && !stream) std::fclose(file);
     chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    // The effect stays silent; said once, at its loading.
+    if (!chunk && name)
+        std::fprintf(stderr, "quillomar: the sound %s cannot be loaded; it stays silent\n", name);
     if (chunk) Mix_SetReverseStereo(MIX_CHANNEL_POST, 0);
 }
 

@@ -310,6 +310,12 @@ TEST(PlayerFolder, FifosInPlaceOfDataFilesBlockNothing) {
         EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
         EXPECT_TRUE(Traced(run, "form 1000 enter")) << "the game table was reached";
         EXPECT_TRUE(Traced(run, "form 5900 enter")) << "and the tips";
+        // An optional file switches its piece off with one line (a sample here; the
+        // streamed sounds in StreamerFiles, the wave-out of these runs is not open).
+        EXPECT_NE(run.errorOutput.find("quillomar: the sound " + run.installDir +
+                                       "/80 cannot be loaded; it stays silent\n"),
+                  std::string::npos)
+            << run.errorOutput;
         EXPECT_TRUE(Traced(run, "shutdown done"));
     }
     for (const char* needed : {"frm.rr", "bmps"}) {
