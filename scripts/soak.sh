@@ -20,6 +20,7 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$run"' EXIT
 cp -r "$build/data" "$run/install"
 rm -f "$run/install/prefs" "$run/install/prefsUns" "$run/install/89"
 mkdir -p "$run/user" "$run/device"
+chmod 700 "$run/user"  # a player's folder open to others is refused
 printf '[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=%s\n' "$run/install" >"$run/registry.ini"
 # "prefs": volume 3, game speed 8.
 printf '\0\0\0\0\3\0\0\10\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$run/user/prefs"

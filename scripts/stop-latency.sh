@@ -59,6 +59,7 @@ for entry in "${cases[@]}"; do
   run="$work/run"
   rm -rf "$run"
   mkdir -p "$run/install" "$run/device" "$run/user"
+  chmod 700 "$run/user"  # a player's folder open to others is refused
   cp -r "$build/data/." "$run/install/"
   rm -f "$run/install/prefs" "$run/install/prefsUns" "$run/install/89"
   printf '[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=%s\n' "$run/install" >"$run/registry"

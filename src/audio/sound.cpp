@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/streamer.h"
+#include "platform/files.h"
 #include "platform/trace.h"
 #include "platform/wave_out.h"
 #include "runtime/shell.h"
@@ -30,8 +31,14 @@ SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), 
     platform::WaveOutAttachMixer();
     // The first open of the mixer starts with its default channel count.
     if (Mix_AllocateChannels(-1) < MixerChannels) Mix_AllocateChannels(MixerChannels);
-    SDL_RWops* stream = name ? SDL_RWFromFile(name, "rb") : nullptr;
+    // Opened without blocking and only when a regular file (a FIFO there waits for ever).
+    FILE* file = platform::OpenFile(name, "rb");
+    SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !stream) std::fclose(file);
     chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+    // The effect stays silent; said once, at its loading.
+    if (!chunk && name)
+        std::fprintf(stderr, "quillomar: the sound %s cannot be loaded; it stays silent\n", name);
     if (chunk) Mix_SetReverseStereo(MIX_CHANNEL_POST, 0);
 }
 

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/wave_out.h"
 #include "runtime/signal_file.h"
 
@@ -29,6 +31,21 @@ struct SoundStreamer {
 };
 
 SoundStreamer streamer;
+
+// A sound that cannot be streamed stays silent, said once (the paths kept in place: the
+// thread allocates nothing while it runs).
+void SayUnplayable(const char* path, platform::FileRead why) {
+    static char said[8][StreamRequestCapacity];
+    static int next = 0;
+    for (const auto& earlier : said)
+        if (std::strcmp(earlier, path) == 0) return;
+    std::snprintf(said[next], sizeof said[next], "%s", path);
+    next = (next + 1) % 8;
+    std::fprintf(stderr, "quillomar: the sound %s cannot be played (%s); it stays silent\n", path,
+                 why == platform::FileRead::Missing      ? "it is missing"
+                 : why == platform::FileRead::NotRegular ? "it is not a regular file"
+                                                         : "it cannot be read");
+}
 
 // The one request slot: written by the main thread, taken by the streamer between files.
 std::mutex requestMutex;
@@ -170,8 +187,13 @@ void Run() {
         TakeResumeSignal();
         if (!TakeRequest()) continue;
         if (!streamer.deviceOpen) continue;
-        int fd = open(streamer.takenPath, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
+        // A FIFO in a sound's place would hold the thread, and the orderly end with it.
+        platform::FileRead why = platform::FileRead::Read;
+        int fd = platform::OpenForReading(streamer.takenPath, &why);
+        if (fd < 0) {
+            SayUnplayable(streamer.takenPath, why);
+            continue;
+        }
         platform::WaveOutTap::Mark("stream %s", streamer.takenPath);
         StreamFile(fd);
         close(fd);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
@@ -283,7 +284,7 @@ int16_t FramesToTarget(int16_t current, int16_t target, bool forward) {
 
 void MakeRollSound(int16_t steps) {
     uint8_t click[DieClickBytes] = {};
-    if (FILE* in = std::fopen(runtime::DataFilePath(DieClickFile).c_str(), "rb")) {
+    if (FILE* in = platform::OpenFile(runtime::DataFilePath(DieClickFile).c_str(), "rb")) {
         size_t got = std::fread(click, 1, sizeof click, in);
         (void)got;  // a short click file leaves silence behind it
         std::fclose(in);
@@ -304,16 +305,10 @@ void MakeRollSound(int16_t steps) {
         runtime::Delay(10);
     }
 
-    // Written beside and renamed over, so a sound still being streamed keeps its file.
+    // Written beside and renamed over, so a sound still being streamed keeps its file;
+    // made afresh at every landing, it needs no sync.
     std::string path = runtime::DataFilePath(RollSoundNumber);
-    std::string partial = path + ".new";
-    std::remove(partial.c_str());
-    FILE* out = std::fopen(partial.c_str(), "wbx");
-    if (!out) return;
-    size_t length = offset + DieClickBytes;
-    bool ok = std::fwrite(soundBuffer, 1, length, out) == length;
-    ok = (std::fclose(out) == 0) && ok;
-    if (!ok || std::rename(partial.c_str(), path.c_str()) != 0) std::remove(partial.c_str());
+    platform::WriteFileAtomically(path.c_str(), soundBuffer, offset + DieClickBytes, false);
 }
 
 void PlayRollSound() {

@@ -1,6 +1,7 @@
 // The kit's font manager and the loading of its TrueType font from a data file.
 #include "kit/fonts.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -98,9 +99,13 @@ bool ReadFontData(const char* path, uint8_t** data, size_t* size) {
     *data = nullptr;
     *size = 0;
     // gzopen would wait for a FIFO's writer for ever.
-    if (!platform::IsRegularFile(path)) return false;
-    gzFile file = gzopen(path, "rb");
-    if (file == nullptr) return false;
+    int fd = platform::OpenForReading(path);
+    if (fd < 0) return false;
+    gzFile file = gzdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return false;
+    }
     uint8_t lengthBytes[4];
     bool ok = gzread(file, lengthBytes, 4) == 4;
     uint32_t length = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "persist/prefs.h"
+#include "persist/stats.h"
 #include "platform/files.h"
 #include "platform/user_dir.h"
 #include "runtime/shell.h"
@@ -15,16 +16,25 @@ namespace persist {
 bool SaveOnExit() {
     // The rolling sound is made afresh during play; a missing file is no error.
     platform::DeleteFileByName(runtime::DataFilePath(runtime::GeneratedSoundFile).c_str());
-    bool saved = SavePreferences();
-    int error = saved ? 0 : errno;
-    if (!SaveSavedGame()) {
-        if (saved) error = errno;
+    // A file that could not be read at the start was left as it was: not saved now either.
+    bool saved = true;
+    for (const char* path : {PreferencesPath(), SavedGamePath(), StatisticsPath()}) {
+        if (!platform::FileHeld(path)) continue;
+        std::fprintf(stderr, "quillomar: %s not saved: it could not be read, so it is left as it was\n",
+                     path);
         saved = false;
     }
-    if (!saved) {
+    bool written = platform::FileHeld(PreferencesPath()) || SavePreferences();
+    int error = written ? 0 : errno;
+    if (!platform::FileHeld(SavedGamePath()) && !SaveSavedGame()) {
+        if (written) error = errno;
+        written = false;
+    }
+    if (!written) {
         std::fprintf(stderr, "quillomar: could not save the game in %s: %s\n",
                      platform::UserDataDir().c_str(), std::strerror(error));
     }
+    saved = saved && written;
     screen::ReleaseBitmapFonts();
     if (runtime::WorkSurface != nullptr) {
         SDL_FreeSurface(runtime::WorkSurface);

@@ -161,9 +161,17 @@ void Note(Repairs* repairs, size_t offset, std::string what) {
     if (repairs != nullptr) repairs->push_back({offset, std::move(what)});
 }
 
+bool AllZero(const uint8_t* p, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        if (p[i] != 0) return false;
+    return true;
+}
+
 // The hall of fame keeps every whole entry in range, best first: a bad entry is
-// dropped alone, entries found out of order are sorted. A count out of range gives
-// the valid entries among all six. A short file's lost entries go in `lost`.
+// dropped alone, entries found out of order are sorted. Slots past the count are
+// written as zeros, so a count out of range, or one that disagrees with the entries
+// present (an intact entry past it, an empty slot before it), gives the intact entries
+// among all six, said once. A short file's lost entries go in `lost`.
 void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out,
                       Repairs* repairs, std::vector<std::string>& lost) {
     std::memset(&out, 0, sizeof out);
@@ -173,26 +181,41 @@ void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out,
     }
     uint16_t count = ReadU16(bytes);
     bool countBad = count > HallOfFameCapacity;
-    int slots = countBad ? HallOfFameCapacity : count;
     int whole = int((std::min(size, HallOfFameSize) - 2) / HallOfFameEntrySize);
+    auto slot = [bytes](int i) { return bytes + 2 + size_t(i) * HallOfFameEntrySize; };
+    auto intact = [&slot](int i) {
+        HallOfFameEntry e;
+        ReadEntry(slot(i), e);
+        size_t field = 0;
+        return !AllZero(slot(i), HallOfFameEntrySize) && BadEntryField(e, field) == nullptr;
+    };
+    bool disagrees = false;
+    for (int i = 0; !countBad && i < whole; ++i) {
+        if (i >= count && intact(i)) disagrees = true;
+        if (i < count && AllZero(slot(i), HallOfFameEntrySize)) disagrees = true;
+    }
+    bool scanAll = countBad || disagrees;
+    int slots = scanAll ? HallOfFameCapacity : count;
     if (slots > whole) {
-        lost.push_back(slots - whole == 1
-                           ? "hall-of-fame entry " + std::to_string(whole + 1)
-                           : "hall-of-fame entries " + std::to_string(whole + 1) + " to " +
-                                 std::to_string(slots));
+        if (!scanAll)
+            lost.push_back(slots - whole == 1
+                               ? "hall-of-fame entry " + std::to_string(whole + 1)
+                               : "hall-of-fame entries " + std::to_string(whole + 1) + " to " +
+                                     std::to_string(slots));
         slots = whole;
     }
     int kept = 0;
     for (int i = 0; i < slots; ++i) {
-        size_t at = 2 + size_t(i) * HallOfFameEntrySize;
         HallOfFameEntry e;
-        ReadEntry(bytes + at, e);
+        ReadEntry(slot(i), e);
         size_t field = 0;
         const char* bad = BadEntryField(e, field);
-        if (bad == nullptr) {
+        if (scanAll) {
+            if (intact(i)) out.entries[kept++] = e;
+        } else if (bad == nullptr) {
             out.entries[kept++] = e;
-        } else if (!countBad) {
-            Note(repairs, at + field,
+        } else {
+            Note(repairs, size_t(slot(i) - bytes) + field,
                  "hall-of-fame entry " + std::to_string(i + 1) + " dropped: " + bad +
                      " is out of range");
         }
@@ -201,6 +224,11 @@ void DecodeHallOfFame(const uint8_t* bytes, size_t size, HallOfFameRecord& out,
         Note(repairs, 0,
              "the hall-of-fame count " + std::to_string(count) + " is out of range: kept the " +
                  std::to_string(kept) + " valid entries of the six");
+    if (disagrees)
+        Note(repairs, 0,
+             "the hall-of-fame count " + std::to_string(count) +
+                 " disagrees with the entries present: kept the " + std::to_string(kept) +
+                 " intact entries of the six");
     auto better = [](const HallOfFameEntry& a, const HallOfFameEntry& b) {
         return a.total > b.total;
     };
@@ -276,6 +304,7 @@ void DefaultTableState(SavedGame& out) {
 
 // The table state means something only together with the seats it was saved with.
 // The name of the first field out of range, with its offset; null when all are in range.
+// The game-in-progress flag is read as it is: the seats decide it (SettleInProgress).
 const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
     out.currentPlayer = ReadU16(b + CurrentPlayerOffset);
     out.gameInProgress = b[InProgressOffset];
@@ -299,7 +328,6 @@ const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
         const char* name;
     } fields[] = {
         {out.currentPlayer < SeatCount, CurrentPlayerOffset, "the current player"},
-        {IsFlag(out.gameInProgress), InProgressOffset, "the game-in-progress flag"},
         {IsFlag(out.undo.rollUsable), UndoOffset, "an undo flag"},
         {IsFlag(out.undo.stopUsable), UndoOffset + 1, "an undo flag"},
         {IsFlag(out.undo.nextUsable), UndoOffset + 2, "an undo flag"},
@@ -333,20 +361,26 @@ const char* DecodeTableState(const uint8_t* b, SavedGame& out, size_t& offset) {
     return nullptr;
 }
 
-// Reads at most `capacity` bytes; the size read, or -1 when the file cannot be opened.
+// Reads at most `capacity` bytes; the size read, or -1 when there is nothing to read.
 // A record is read into a buffer one byte longer than itself, to see a longer file.
-long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity) {
-    // A FIFO or a device in its place would block the start or never end: treated as
-    // missing (the save then puts a file there).
-    if (platform::FileExists(path) && !platform::IsRegularFile(path)) {
-        platform::SayRefused(platform::FileRead::NotRegular, "the saved file", path);
-        return -1;
+// A saved file of ours that is there but cannot be read (another owner's, a FIFO) is
+// said and kept from being saved over (platform::ReadSavedFile); one of the data
+// folder is only taken over when it can be read.
+long ReadFilePrefix(const char* path, uint8_t* buffer, size_t capacity, bool ours = true) {
+    std::string bytes;
+    platform::FileRead result = ours ? platform::ReadSavedFile(path, bytes, capacity)
+                                     : platform::FileRead::Missing;
+    if (!ours) {
+        if (FILE* file = platform::OpenFile(path, "rb")) {
+            bytes.resize(capacity);
+            bytes.resize(std::fread(bytes.data(), 1, capacity, file));
+            platform::CloseFile(file);
+            result = platform::FileRead::Read;
+        }
     }
-    FILE* file = platform::OpenFile(path, "rb");
-    if (file == nullptr) return -1;
-    size_t got = std::fread(buffer, 1, capacity, file);
-    platform::CloseFile(file);
-    return long(got);
+    if (result != platform::FileRead::Read) return -1;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return long(bytes.size());
 }
 
 std::string preferencesPath;
@@ -371,7 +405,7 @@ int AdoptInstalledFiles() {
         // No more than a record's size is taken over: the readers look at no more.
         uint8_t bytes[SavedGameSize];
         size_t limit = name == PreferencesName ? PreferencesSize : SavedGameSize;
-        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit);
+        long size = ReadFilePrefix(runtime::DataPath(name).c_str(), bytes, limit, false);
         if (size < 0) continue;
         if (platform::WriteFileAtomically(platform::UserDataPath(name).c_str(), bytes,
                                           size_t(size)))
@@ -463,6 +497,135 @@ void DefaultSavedGame(SavedGame& out) {
     DefaultTableState(out);
 }
 
+namespace {
+
+bool AnyScore(const PlayerRecord& s) {
+    for (int16_t score : s.scores)
+        if (score != -1) return true;
+    return false;
+}
+
+bool AllScores(const PlayerRecord& s) {
+    for (int16_t score : s.scores)
+        if (score == -1) return false;
+    return true;
+}
+
+// A seat of a game: playing, and named (the setup names every seat it starts) or with
+// a score. The seats of a first run play too, but unnamed and with none.
+bool HoldsGame(const PlayerRecord seats[SeatCount]) {
+    for (int i = 0; i < SeatCount; ++i) {
+        const PlayerRecord& s = seats[i];
+        if (s.seatState == SeatPlaying && (s.name[0] != '\0' || AnyScore(s))) return true;
+    }
+    return false;
+}
+
+// The turn has not begun: only Roll is offered, nothing spins, nothing was entered.
+bool TurnUntouched(const game::SavedControlsData& c) {
+    if (!c.roll || c.stop || c.undo || c.next) return false;
+    for (uint8_t f : c.combinations)
+        if (f) return false;
+    for (uint8_t f : c.spinning)
+        if (f) return false;
+    return true;
+}
+
+// Puts right the one bad field of a seat that BadSeatField found at `field` (offset in
+// the seat), when the game stays consistent without it: a name without its end is cut
+// to 7 letters, a computer flag takes its lowest bit (one flipped bit gives back the
+// flag), a seat state follows the sheet, a box goes back to open, rolls made go to 0,
+// rolls left to 0 (3 at the start of the seat's turn), a die to 1. The seat whose turn
+// is being played is checked against the table: its rolls and dice only before its
+// first roll (or a die in the air, which lands anew), a box not the one it entered
+// this turn. The sentence said, or empty when the seat cannot be mended alone.
+std::string MendSeatField(PlayerRecord& s, size_t field, bool playingTurn, bool inProgress,
+                          const SavedGame& table) {
+    const bool untouched = TurnUntouched(table.controls);
+    if (field == 7) {
+        s.name[7] = '\0';
+        return "cut to its first 7 letters";
+    }
+    if (field == SeatComputer) {
+        s.computer &= 1;
+        if (playingTurn && !s.computer && table.computerStep != 0) return {};
+        return std::string("taken as ") + (s.computer ? "a computer" : "a person");
+    }
+    if (field == SeatStateOffset) {
+        // The seat of the turn plays until it passes, even with its sheet full; the
+        // setup names every seat it starts.
+        if (playingTurn) {
+            s.seatState = SeatPlaying;
+        } else if (AllScores(s)) {
+            s.seatState = SeatFinished;
+        } else if (AnyScore(s) || s.name[0] != '\0') {
+            s.seatState = SeatPlaying;
+        } else {
+            s.seatState = SeatNotInGame;
+        }
+        static const char* const names[] = {"playing", "not in the game", "finished"};
+        return std::string("taken as ") + names[s.seatState] + " by its sheet";
+    }
+    if (field >= SeatScores && field < SeatRollsMade) {
+        size_t box = (field - SeatScores) / 2;
+        // A finished seat is in the hall of fame already; a box entered in this turn
+        // would leave a turn that passes without a score.
+        if (inProgress && s.seatState == SeatFinished) return {};
+        if (playingTurn && table.controls.undo &&
+            table.undo.combinationId == int16_t(1010 + box))
+            return {};
+        s.scores[box] = -1;
+        return "the box opened again";
+    }
+    if (field == SeatRollsMade) {
+        if (playingTurn && !untouched) return {};
+        s.rollsMade = 0;
+        return "reset to 0";
+    }
+    if (field == SeatRollsLeft) {
+        if (playingTurn && !untouched) return {};
+        s.rollsLeft = playingTurn ? 3 : 0;
+        return "reset to " + std::to_string(s.rollsLeft);
+    }
+    if (field >= SeatDice && field < SeatDice + DiceCount) {
+        size_t die = field - SeatDice;
+        if (playingTurn && !untouched && !table.controls.spinning[die]) return {};
+        s.dice[die] = 1;
+        return "reset to 1";
+    }
+    return {};
+}
+
+// The game-in-progress flag against the seats, which decide it: clear (one bit
+// flipped) or out of range while they hold a game, the game goes on; set while they
+// hold none (nobody playing, or only the unnamed seats of a first run), there is no
+// game. The seat of the turn must be playing. False (the game in progress cannot be
+// kept) with the sentence in `why`.
+bool SettleInProgress(SavedGame& out, Repairs* repairs, std::string& why) {
+    const uint8_t flag = out.gameInProgress;
+    if (HoldsGame(out.seats)) {
+        if (out.seats[out.currentPlayer].seatState != SeatPlaying) {
+            why = "the current player " + std::to_string(out.currentPlayer + 1) +
+                  " is not playing";
+            return false;
+        }
+        if (flag != 1)
+            Note(repairs, InProgressOffset,
+                 "the game-in-progress flag " + std::to_string(flag) +
+                     " disagrees with the seats, which hold a game: the game kept in progress");
+        out.gameInProgress = 1;
+        return true;
+    }
+    if (flag != 0)
+        Note(repairs, InProgressOffset,
+             "the game-in-progress flag " + std::to_string(flag) +
+                 " disagrees with the seats, which hold no game: taken as 0");
+    out.gameInProgress = 0;
+    return true;
+}
+
+}  // namespace
+
 void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out, Repairs* repairs) {
     DefaultSavedGame(out);
     if (bytes == nullptr) return;
@@ -470,37 +633,6 @@ void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out, Repairs*
     std::vector<std::string> lost;
 
     DecodeHallOfFame(bytes, held, out.hallOfFame, repairs, lost);
-
-    // A seat out of the game is reset alone; damage to a seat in the game, or to the
-    // table state, ends the game in progress.
-    bool gameKept = true;
-    for (int i = 0; gameKept && i < SeatCount; ++i) {
-        size_t at = SeatsOffset + size_t(i) * PlayerRecordSize;
-        if (held < at + PlayerRecordSize) {
-            gameKept = false;
-            lost.push_back("the game in progress");
-            break;
-        }
-        PlayerRecord seat;
-        ReadSeat(bytes + at, seat);
-        size_t field = 0;
-        const char* bad = BadSeatField(seat, field);
-        std::string name = "seat " + std::to_string(i + 1);
-        if (bad == nullptr) {
-            out.seats[i] = seat;
-        } else if (seat.seatState == SeatNotInGame) {
-            PlayerRecord fresh[SeatCount];
-            DefaultSeatRecords(fresh);
-            out.seats[i] = fresh[i];
-            out.seats[i].seatState = SeatNotInGame;
-            Note(repairs, at + field,
-                 std::string(bad) + " of " + name + ", not in the game, is out of range: the seat reset");
-        } else {
-            gameKept = false;
-            Note(repairs, at + field,
-                 std::string(bad) + " of " + name + " is out of range: the game in progress reset");
-        }
-    }
 
     if (held >= LastFormOffset + 2) {
         uint16_t id = ReadU16(bytes + LastFormOffset);
@@ -513,15 +645,49 @@ void DecodeSavedGame(const uint8_t* bytes, size_t size, SavedGame& out, Repairs*
         lost.push_back("the last form");
     }
 
-    if (gameKept && held < TableStateEnd) {
-        gameKept = false;
-        lost.push_back("the game in progress");
-    }
+    // The game in progress: the table state, then the seats checked against it. A bad
+    // field of a seat is mended alone where the game stays consistent (MendSeatField);
+    // otherwise, and for a bad field of the table state, the game in progress is reset.
+    bool gameKept = held >= TableStateEnd;
+    if (!gameKept) lost.push_back("the game in progress");
     size_t field = 0;
     const char* bad = gameKept ? DecodeTableState(bytes, out, field) : nullptr;
     if (bad != nullptr) {
         gameKept = false;
         Note(repairs, field, std::string(bad) + " is out of range: the game in progress reset");
+    }
+    PlayerRecord raw[SeatCount];
+    for (int i = 0; gameKept && i < SeatCount; ++i)
+        ReadSeat(bytes + SeatsOffset + size_t(i) * PlayerRecordSize, raw[i]);
+    // Judged by the flag and the seats as the file holds them: a flag the seats
+    // contradict counts as set, so that the checks are the stricter ones.
+    const bool inProgress = gameKept && (out.gameInProgress != 0 || HoldsGame(raw));
+    for (int i = 0; gameKept && i < SeatCount; ++i) {
+        size_t at = SeatsOffset + size_t(i) * PlayerRecordSize;
+        PlayerRecord seat = raw[i];
+        const bool playingTurn = inProgress && i == out.currentPlayer;
+        std::string name = "seat " + std::to_string(i + 1);
+        // Each bad field in turn; the first that cannot be mended resets the game.
+        for (int guard = 0; gameKept && guard < 64; ++guard) {
+            size_t field = 0;
+            const char* bad = BadSeatField(seat, field);
+            if (bad == nullptr) break;
+            std::string mended = MendSeatField(seat, field, playingTurn, inProgress, out);
+            if (mended.empty()) {
+                gameKept = false;
+                Note(repairs, at + field,
+                     std::string(bad) + " of " + name + " is out of range: the game in progress reset");
+            } else {
+                Note(repairs, at + field,
+                     std::string(bad) + " of " + name + " is out of range: " + mended);
+            }
+        }
+        out.seats[i] = seat;
+    }
+    std::string why;
+    if (gameKept && !SettleInProgress(out, repairs, why)) {
+        gameKept = false;
+        Note(repairs, CurrentPlayerOffset, why + ": the game in progress reset");
     }
     if (!gameKept) {
         DefaultSeatRecords(out.seats);

@@ -86,6 +86,13 @@ void DecodeStatistics(const uint8_t* bytes, size_t size, StatisticsRecord& out, 
         Note(repairs, size, "the file holds " + std::to_string(whole) + " whole names of the " +
                                 std::to_string(stated) + " it counts");
         count = whole;
+    } else if (count < whole && stated <= size_t(StatisticsCapacity)) {
+        // The file is written with exactly the names it counts: more whole names than
+        // the count says is a damaged count, and the names are kept.
+        size_t present = whole < size_t(StatisticsCapacity) ? whole : StatisticsCapacity;
+        Note(repairs, 2, "a count of " + std::to_string(stated) + " names, but the file holds " +
+                             std::to_string(whole) + ": the " + std::to_string(present) + " kept");
+        count = present;
     }
     for (size_t i = 0; i < count; ++i) {
         const size_t at = StatisticsHeaderSize + i * NameStatisticsSize;
@@ -155,20 +162,21 @@ const char* StatisticsPath() {
 void LoadStatistics() {
     const char* path = StatisticsPath();
     // No more than the largest file the record can hold, and one byte to see a longer one.
-    std::vector<uint8_t> bytes(StatisticsHeaderSize + StatisticsCapacity * NameStatisticsSize + 1);
-    FILE* file = platform::OpenFile(path, "rb");
-    size_t size = 0;
-    if (file) {
-        size = std::fread(bytes.data(), 1, bytes.size(), file);
-        platform::CloseFile(file);
-    }
+    // A file there that cannot be read is said and left as it is (never saved over).
+    std::string bytes;
+    platform::FileRead result = platform::ReadSavedFile(
+        path, bytes, StatisticsHeaderSize + StatisticsCapacity * NameStatisticsSize + 1);
+    bool read = result == platform::FileRead::Read;
     Repairs repairs;
-    DecodeStatistics(file ? bytes.data() : nullptr, size, Statistics, &repairs);
+    DecodeStatistics(read ? reinterpret_cast<const uint8_t*>(bytes.data()) : nullptr,
+                     bytes.size(), Statistics, &repairs);
     for (const Repair& r : repairs) std::fprintf(stderr, "%s: offset %zu: %s\n", path, r.offset, r.what.c_str());
     changed = false;
 }
 
 bool SaveStatistics() {
+    // A file that could not be read is not saved over; that was said when it was read.
+    if (platform::FileHeld(StatisticsPath())) return false;
     if (!changed) return true;
     std::vector<uint8_t> bytes = EncodeStatistics(Statistics);
     bool ok = platform::WriteFileAtomically(StatisticsPath(), bytes.data(), bytes.size());

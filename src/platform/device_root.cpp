@@ -44,8 +44,12 @@ std::string MakeRoot() {
     }
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
     if (!IsPrivateDirectory(path, true)) {
-        std::fprintf(stderr, "%s is not a private directory of this user; not used\n",
-                     path.c_str());
+        // The root is looked up again at each use while it is unusable: said once.
+        static std::string said;
+        if (said != path)
+            std::fprintf(stderr, "%s is not a private directory of this user; not used\n",
+                         path.c_str());
+        said = path;
         return {};
     }
     return path;
@@ -100,8 +104,15 @@ FILE* OpenDeviceRootFile(const char* name, const char* mode) {
     bool ok = false;
     int flags = OpenFlags(mode, ok);
     if (!ok) return nullptr;
-    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Read as every file is read: without waiting at a FIFO, only a regular file.
+    bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | (reading ? O_NONBLOCK : 0), 0600);
     if (fd < 0) return nullptr;
+    struct stat info;
+    if (reading && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        return nullptr;
+    }
     FILE* file = fdopen(fd, mode);
     if (!file) close(fd);
     return file;

@@ -13,9 +13,48 @@
 
 namespace platform {
 
+int OpenForReading(const char* path, FileRead* why) {
+    FileRead result = FileRead::Read;
+    int fd = -1;
+    if (path == nullptr || *path == '\0') {
+        result = FileRead::Missing;
+    } else {
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            result = errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Unreadable;
+        } else {
+            struct stat info;
+            if (fstat(fd, &info) != 0) {
+                result = FileRead::Unreadable;
+            } else if (!S_ISREG(info.st_mode)) {
+                result = FileRead::NotRegular;
+            } else {
+                // Reads of a regular file never wait anyway; the flag goes for what the
+                // descriptor is handed to (zlib, stdio).
+                int flags = fcntl(fd, F_GETFL);
+                if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            }
+            if (result != FileRead::Read) {
+                int error = errno;
+                close(fd);
+                fd = -1;
+                errno = error;
+            }
+        }
+    }
+    if (why) *why = result;
+    return fd;
+}
+
 FILE* OpenFile(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
-    return std::fopen(path, mode);
+    bool readOnly = mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+    if (!readOnly) return std::fopen(path, mode);
+    int fd = OpenForReading(path);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (file == nullptr) close(fd);
+    return file;
 }
 
 void CloseFile(FILE* file) {
@@ -26,34 +65,54 @@ bool DeleteFileByName(const char* path) {
     return path && unlink(path) == 0;
 }
 
-FileRead ReadBoundedFile(const char* path, std::string& out, size_t limit) {
-    out.clear();
-    if (path == nullptr) return FileRead::Missing;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return FileRead::Missing;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return FileRead::NotRegular;
-    }
-    if (size_t(info.st_size) > limit) {
-        close(fd);
-        return FileRead::TooLarge;
-    }
-    // A file that grows while it is read is still cut at the limit.
+namespace {
+
+// Reads at most limit bytes; false (errno set) when a read fails. tooLarge is set when
+// more than limit bytes are there.
+bool ReadUpTo(int fd, size_t limit, std::string& out, bool& tooLarge) {
+    tooLarge = false;
     char chunk[65536];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) return false;
+        if (got == 0) return true;
         if (out.size() + size_t(got) > limit) {
-            close(fd);
-            out.clear();
-            return FileRead::TooLarge;
+            out.append(chunk, limit - out.size());
+            tooLarge = true;
+            return true;
         }
         out.append(chunk, size_t(got));
     }
+}
+
+std::vector<std::string>& HeldFiles() {
+    static std::vector<std::string> held;
+    return held;
+}
+
+}  // namespace
+
+FileRead ReadBoundedFile(const char* path, std::string& out, size_t limit) {
+    out.clear();
+    FileRead result = FileRead::Read;
+    int fd = OpenForReading(path, &result);
+    if (fd < 0) return result;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && size_t(info.st_size) > limit) {
+        close(fd);
+        return FileRead::TooLarge;
+    }
+    // A file that grows while it is read is still cut at the limit.
+    bool tooLarge = false;
+    bool ok = ReadUpTo(fd, limit, out, tooLarge);
+    int error = errno;
     close(fd);
+    if (!ok || tooLarge) {
+        out.clear();
+        errno = error;
+        return ok ? FileRead::TooLarge : FileRead::Unreadable;
+    }
     return FileRead::Read;
 }
 
@@ -63,6 +122,48 @@ void SayRefused(FileRead result, const char* what, const char* path) {
     if (result == FileRead::TooLarge)
         std::fprintf(stderr, "%s %s is larger than %zu bytes; not read\n", what, path,
                      MaxReadBytes);
+    if (result == FileRead::Unreadable)
+        std::fprintf(stderr, "%s %s cannot be read: %s; not read\n", what, path,
+                     std::strerror(errno));
+}
+
+FileRead ReadSavedFile(const char* path, std::string& out, size_t limit) {
+    out.clear();
+    FileRead result = FileRead::Read;
+    int fd = OpenForReading(path, &result);
+    bool tooLarge = false;
+    if (fd >= 0) {
+        bool ok = ReadUpTo(fd, limit, out, tooLarge);
+        int error = errno;
+        close(fd);
+        errno = error;
+        if (!ok) {
+            out.clear();
+            result = FileRead::Unreadable;
+        }
+    }
+    if (result == FileRead::Read || result == FileRead::Missing) return result;
+    const char* why = result == FileRead::NotRegular ? "it is not a regular file"
+                                                     : std::strerror(errno);
+    if (!FileHeld(path)) {
+        std::fprintf(stderr,
+                     "quillomar: %s cannot be read (%s): it is left as it is, and not saved "
+                     "in this run\n",
+                     path, why);
+        HoldFile(path);
+    }
+    return result;
+}
+
+bool FileHeld(const char* path) {
+    if (path == nullptr) return false;
+    for (const std::string& held : HeldFiles())
+        if (held == path) return true;
+    return false;
+}
+
+void HoldFile(const char* path) {
+    if (path != nullptr && !FileHeld(path)) HeldFiles().push_back(path);
 }
 
 bool IsRegularFile(const char* path) {
@@ -98,7 +199,28 @@ constexpr size_t TempSuffixLength = 6;
 
 }  // namespace
 
-bool WriteFileAtomically(const char* path, const void* data, size_t size) {
+namespace {
+
+// The folder of path synced, so that a rename in it survives a power cut. A file system
+// that cannot sync folders (EINVAL) has nothing more to do.
+bool SyncFolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const char* path, const void* data, size_t size, bool durable) {
+    if (path == nullptr) return false;
+    if (FileHeld(path)) {
+        errno = EPERM;
+        return false;
+    }
     std::string temp = std::string(path) + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -111,6 +233,7 @@ bool WriteFileAtomically(const char* path, const void* data, size_t size) {
         ssize_t wrote = write(fd, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) {
+            if (wrote == 0) errno = ENOSPC;
             ok = false;
             break;
         }
@@ -120,15 +243,27 @@ bool WriteFileAtomically(const char* path, const void* data, size_t size) {
     mode_t mask = umask(0);
     umask(mask);
     if (ok) ok = fchmod(fd, 0666 & ~mask) == 0;
-    if (ok) ok = fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
+    if (ok && durable) ok = fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     const char* slash = std::strrchr(path, '/');
     const char* base = slash ? slash + 1 : path;
-    if (ok) StopPoint("save %s", base);
-    if (ok) ok = rename(name.data(), path) == 0;
-    if (!ok) unlink(name.data());
-    if (ok) StopPoint("saved %s", base);
-    return ok;
+    if (ok) {
+        StopPoint("save %s", base);
+        ok = rename(name.data(), path) == 0;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(name.data());
+        errno = error;
+        return false;
+    }
+    bool synced = !durable || SyncFolderOf(path);
+    StopPoint("saved %s", base);
+    return synced;
 }
 
 int RemoveUnfinishedWrites(const char* path) {

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace platform {
 
 bool GetMemoryStatus(MemoryStatus& status) {
     status.totalPhysical = UINT64_MAX;
     status.availablePhysical = UINT64_MAX;
-    FILE* file = std::fopen("/proc/meminfo", "r");
+    FILE* file = OpenFile("/proc/meminfo", "r");
     if (!file) return false;
     char line[256];
     bool haveTotal = false;

@@ -13,8 +13,39 @@
 namespace platform {
 
 struct NamedMutex {
-    int fd;
+    int rootLock;    // in the device root; -1 when it has none
+    int folderLock;  // in the player's folder; -1 when it cannot be made there
 };
+
+namespace {
+
+enum class Lock { Taken, Held, Failed };
+
+// Takes the lock of the file at path; fd is -1 unless it is Taken.
+Lock TakeLock(const std::string& path, int& fd) {
+    fd = -1;
+    if (path.empty()) return Lock::Failed;
+    int file = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A folder that cannot be written may still hold the lock file of an earlier run.
+    if (file < 0) file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) return Lock::Failed;
+    while (flock(file, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        bool held = errno == EWOULDBLOCK;
+        close(file);
+        return held ? Lock::Held : Lock::Failed;
+    }
+    fd = file;
+    return Lock::Taken;
+}
+
+void Unlock(int fd) {
+    if (fd < 0) return;
+    flock(fd, LOCK_UN);
+    close(fd);
+}
+
+}  // namespace
 
 NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
     alreadyExists = false;
@@ -25,29 +56,32 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
         file += plain ? *c : '_';
     }
     file += ".lock";
-    std::string path = DeviceRootPath(file.c_str());
-    if (path.empty()) {
-        // Without a device root the player's own folder holds the lock, so that two
-        // copies of one player still never run at once.
+    // Taken in the device root and in the player's own folder: two copies with other
+    // runtime folders (or device roots) still find each other through the files they
+    // would both write. The folder's lock only where the folder is one we may use.
+    int rootLock = -1;
+    int folderLock = -1;
+    Lock root = TakeLock(DeviceRootPath(file.c_str()), rootLock);
+    Lock folder = Lock::Failed;
+    if (root != Lock::Held) {
         std::string problem;
-        if (!PrepareUserDataDir(problem)) return nullptr;
-        path = UserDataPath(file.c_str());
+        if (PrepareUserDataDir(problem) != UserDirUse::Refused)
+            folder = TakeLock(UserDataPath(file.c_str()), folderLock);
     }
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) alreadyExists = true;
-        close(fd);
+    if (root == Lock::Held || folder == Lock::Held) {
+        Unlock(rootLock);
+        Unlock(folderLock);
+        alreadyExists = true;
         return nullptr;
     }
-    return new NamedMutex{fd};
+    if (rootLock < 0 && folderLock < 0) return nullptr;
+    return new NamedMutex{rootLock, folderLock};
 }
 
 void ReleaseNamedMutex(NamedMutex* mutex) {
     if (!mutex) return;
-    flock(mutex->fd, LOCK_UN);
-    close(mutex->fd);
+    Unlock(mutex->rootLock);
+    Unlock(mutex->folderLock);
     delete mutex;
 }
 

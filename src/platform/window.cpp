@@ -5,10 +5,12 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/device_root.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/user_dir.h"
 
@@ -85,12 +87,9 @@ void KeepScalingWhole(void* window) {
     }
 }
 
-// The file that holds the running copy's window id.
+// The file that holds the running copy's window id: in the device root and in the
+// player's folder, so that a second copy with another device root finds it too.
 constexpr const char* WindowFileName = "window";
-FILE* OpenWindowFile(const char* mode) {
-    if (!DeviceRootDir().empty()) return OpenDeviceRootFile(WindowFileName, mode);
-    return std::fopen(UserDataPath(WindowFileName).c_str(), mode);
-}
 
 void Redraw() {
     if (SDL_Surface* screen = DisplaySurface()) SDL_UpdateRect(screen, 0, 0, 0, 0);
@@ -162,27 +161,28 @@ void PublishWindow() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-    if (FILE* file = OpenWindowFile("w")) {
-        std::fprintf(file, "%lu\n", static_cast<unsigned long>(info.info.x11.window));
+    std::string text = std::to_string(static_cast<unsigned long>(info.info.x11.window)) + "\n";
+    if (FILE* file = OpenDeviceRootFile(WindowFileName, "w")) {
+        std::fputs(text.c_str(), file);
         std::fclose(file);
     }
+    if (UserDataDirIsPrivate())
+        WriteFileAtomically(UserDataPath(WindowFileName).c_str(), text.data(), text.size(), false);
 }
 
 void ForgetWindow() {
-    if (!DeviceRootDir().empty()) {
-        DeleteDeviceRootFile(WindowFileName);
-    } else {
-        std::remove(UserDataPath(WindowFileName).c_str());
-    }
+    DeleteDeviceRootFile(WindowFileName);
+    if (UserDataDirIsPrivate()) std::remove(UserDataPath(WindowFileName).c_str());
 }
 
 bool RaiseRunningWindow() {
     unsigned long id = 0;
-    FILE* file = OpenWindowFile("r");
-    if (!file) return false;
-    bool read = std::fscanf(file, "%lu", &id) == 1 && id != 0;
-    std::fclose(file);
-    if (!read) return false;
+    for (const std::string& path : {UserDataPath(WindowFileName), DeviceRootPath(WindowFileName)}) {
+        std::string text;
+        if (id == 0 && ReadBoundedFile(path.c_str(), text, 64) == FileRead::Read)
+            id = std::strtoul(text.c_str(), nullptr, 10);
+    }
+    if (id == 0) return false;
     // Xlib from the X client library already on any X desktop; nothing of it is linked.
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!x11) return false;

@@ -1,5 +1,6 @@
 #include "runtime/resources.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,16 +181,38 @@ void ReleaseBitmapIndex(BitmapIndexTable& index) {
     index = {};
 }
 
+namespace {
+
+// A data file the game cannot start without, whole; one line on stderr when it cannot
+// be had, saying which file and why.
+bool ReadNeededFile(const std::string& path, std::vector<unsigned char>& bytes) {
+    std::string text;
+    platform::FileRead result = platform::ReadBoundedFile(path.c_str(), text);
+    if (result == platform::FileRead::Read) {
+        bytes.assign(text.begin(), text.end());
+        return true;
+    }
+    const char* why = result == platform::FileRead::Missing      ? "it is missing"
+                      : result == platform::FileRead::NotRegular ? "it is not a regular file"
+                      : result == platform::FileRead::TooLarge   ? "it is larger than 1 MiB"
+                                                                 : std::strerror(errno);
+    std::fprintf(stderr, "quillomar: cannot start: the data file %s cannot be read (%s)\n",
+                 path.c_str(), why);
+    return false;
+}
+
+}  // namespace
+
 bool LoadResources() {
     std::vector<unsigned char> bytes;
     std::string forms = DataPath("frm.rr");
-    if (!platform::ReadWholeFile(forms.c_str(), bytes)) return false;
+    if (!ReadNeededFile(forms, bytes)) return false;
     ReleaseFormTable(WorkingForms);
     ReleaseFormTable(PristineForms);
     ParseFormFile(bytes.data(), bytes.size(), WorkingForms);
     ParseFormFile(bytes.data(), bytes.size(), PristineForms);
     std::string bitmaps = DataPath("bmps");
-    if (!platform::ReadWholeFile(bitmaps.c_str(), bytes)) return false;
+    if (!ReadNeededFile(bitmaps, bytes)) return false;
     ReleaseBitmapIndex(BitmapIndex);
     ParseBitmapIndex(bytes.data(), bytes.size(), BitmapIndex);
     return true;

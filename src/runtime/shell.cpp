@@ -1,8 +1,10 @@
 #include "runtime/shell.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "platform/display_loss.h"
 #include "platform/exe_path.h"
 #include "platform/file_time.h"
+#include "platform/files.h"
 #include "platform/game_keys.h"
 #include "platform/memory_status.h"
 #include "platform/message_box.h"
@@ -96,6 +99,11 @@ void SaveOnDisplayLoss() {
 
 bool sdlStarted = false;
 
+// Exit statuses beyond the ones of start-up failures: the player's files not saved (or
+// their folder refused), the game's data not there.
+constexpr int StatusNotSaved = 4;
+constexpr int StatusNoData = 6;
+
 // Ends the process at once: no destructors of other modules run, only SDL is shut
 // down (as the exit handler of a started SDL would) and buffered output written.
 [[noreturn]] void Exit(int status) {
@@ -103,6 +111,40 @@ bool sdlStarted = false;
     if (sdlStarted) SDL_Quit();
     std::fflush(nullptr);
     _exit(status);
+}
+
+// The player's folder is made (or found) before anything is written or removed in it:
+// one that is not a private folder of this user is refused at once; one that cannot
+// be written is said now, not discovered at the end.
+void PreparePlayerFolder() {
+    std::string problem;
+    platform::UserDirUse use = platform::PrepareUserDataDir(problem);
+    if (use == platform::UserDirUse::Refused) {
+        std::fprintf(stderr, "quillomar: the player's folder %s is refused: %s\n",
+                     platform::UserDataDir().c_str(), problem.c_str());
+        Exit(StatusNotSaved);
+    }
+    if (use == platform::UserDirUse::NotWritable) {
+        std::fprintf(stderr, "quillomar: cannot keep saved games in %s: %s\n",
+                     platform::UserDataDir().c_str(), problem.c_str());
+    }
+}
+
+// The install directory and its folder, or one line saying what is wrong and the end.
+void FindDataOrEnd() {
+    if (!ReadDataDir()) {
+        std::fprintf(stderr,
+                     "quillomar: cannot start: the registry store %s gives no usable InstallDir\n",
+                     platform::RegistryStorePath().c_str());
+        Exit(StatusNoData);
+    }
+    if (DIR* folder = opendir(DataDir)) {
+        closedir(folder);
+        return;
+    }
+    std::fprintf(stderr, "quillomar: cannot start: the data folder %s cannot be read (%s)\n",
+                 DataDir, std::strerror(errno));
+    Exit(StatusNoData);
 }
 
 void RunSecondInstance() {
@@ -149,7 +191,9 @@ void ApplyScaleSetting() {
 void SetWindowIcon() {
     if (!ReadDataDir()) return;
     // Decoded as it is: the display format does not exist before the window.
-    SDL_RWops* stream = SDL_RWFromFile(DataPath("icon").c_str(), "rb");
+    FILE* file = platform::OpenFile(DataPath("icon").c_str(), "rb");
+    SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !stream) std::fclose(file);
     SDL_Surface* icon = stream ? screen::DecodePng(stream) : nullptr;
     if (stream) SDL_RWclose(stream);
     if (!icon) return;
@@ -189,18 +233,6 @@ void OpenDriver() {
     }
 }
 
-// Exit statuses beyond the ones of start-up failures.
-constexpr int StatusNotSaved = 4;
-
-// The player's folder is made (or found) before anything could be saved in it; a
-// folder that cannot be used is said now, not discovered at the end.
-void PreparePlayerFolder() {
-    std::string problem;
-    if (!platform::PrepareUserDataDir(problem)) {
-        std::fprintf(stderr, "quillomar: cannot keep saved games in %s: %s\n",
-                     platform::UserDataDir().c_str(), problem.c_str());
-    }
-}
 
 // The orderly end; false when the player's files could not be saved.
 bool Shutdown() {
@@ -370,6 +402,7 @@ const Application& InstalledApplication() {
 int RunApplication(const Application& application) {
     InstallApplication(application);
     platform::OpenTrace();
+    PreparePlayerFolder();
     bool alreadyExists = false;
     shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
     if (alreadyExists) RunSecondInstance();
@@ -416,8 +449,7 @@ int RunApplication(const Application& application) {
     shell.windowFound = true;
     shell.windowHandle = static_cast<uint32_t>(getpid());
     ShowFullScreen();
-    if (!ReadDataDir()) Exit(0);
-    PreparePlayerFolder();
+    FindDataOrEnd();
     OpenDriver();
     SDL_EnableKeyRepeat(500, 30);
     SDL_EnableUNICODE(1);
@@ -426,7 +458,7 @@ int RunApplication(const Application& application) {
     if (RootWidget) RootWidget->SetBackgroundColour(kit::ThemeBackground);
     SeedFromClock();
     screen::SetDrawTarget(ScreenSurface);
-    if (!LoadResources()) Exit(0);
+    if (!LoadResources()) Exit(StatusNoData);
     int status = StartApplication();
     if (status != 0) return status;
     audio::StartSoundStreamer();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/display.h"
+#include "platform/files.h"
 #include "screen/scramble_table.h"
 
 namespace screen {
@@ -182,7 +183,10 @@ SDL_Surface* DecodePng(SDL_RWops* stream) {
 }
 
 SDL_Surface* LoadImage(const char* path) {
-    SDL_RWops* stream = path ? SDL_RWFromFile(path, "rb") : nullptr;
+    // Opened without blocking and only when a regular file (a FIFO there waits for ever).
+    FILE* file = platform::OpenFile(path, "rb");
+    SDL_RWops* stream = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !stream) fclose(file);
     SDL_Surface* decoded = DecodePng(stream);
     if (stream) SDL_RWclose(stream);
     if (!decoded) {
@@ -234,7 +238,7 @@ int ReadCount(FILE* file) {
 
 FrameRect* LoadFrameTable(const char* path, int* count) {
     if (count) *count = 0;
-    FILE* file = path ? fopen(path, "rb") : nullptr;
+    FILE* file = platform::OpenFile(path, "rb");
     if (!file) return nullptr;
     const int claimed = ReadCount(file);
     FrameRect* rects = nullptr;
@@ -249,7 +253,7 @@ FrameRect* LoadFrameTable(const char* path, int* count) {
 }
 
 int ReadFrameTable(const char* path, FrameRect* buffer, int capacity) {
-    FILE* file = path ? fopen(path, "rb") : nullptr;
+    FILE* file = platform::OpenFile(path, "rb");
     if (!file) return 0;
     const int claimed = ReadCount(file);
     int read = 0;

@@ -1,5 +1,8 @@
 #include "screens/application.h"
 
+#include <cstdio>
+#include <string>
+
 #include "audio/volume.h"
 #include "game/dice.h"
 #include "game/game_table.h"
@@ -39,6 +42,12 @@ void Load() {
     if (runtime::HoldsInstanceLock()) {
         persist::RemoveUnfinishedSaves();
         platform::RemoveUnfinishedWrites(persist::StatisticsPath());
+        std::string sound = runtime::DataFilePath(runtime::GeneratedSoundFile);
+        platform::RemoveUnfinishedWrites(sound.c_str());
+        // Earlier versions wrote the rolling sound through this one fixed name.
+        std::string old = sound + ".new";
+        if (platform::IsRegularFile(old.c_str()) && platform::DeleteFileByName(old.c_str()))
+            std::fprintf(stderr, "removed %s, left by a save that was interrupted\n", old.c_str());
     }
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();

@@ -1,4 +1,5 @@
 // The tips text files: a gzip stream of a 4-byte LE length and the RTF document.
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -32,9 +33,13 @@ bool ParseTipsData(const uint8_t* data, size_t size, std::vector<char>* text) {
 bool ReadTipsFile(const char* path, std::vector<char>* text) {
     text->clear();
     // gzopen would wait for a FIFO's writer for ever.
-    if (!platform::IsRegularFile(path)) return false;
-    gzFile file = gzopen(path, "rb");
-    if (file == nullptr) return false;
+    int fd = platform::OpenForReading(path);
+    if (fd < 0) return false;
+    gzFile file = gzdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return false;
+    }
     uint8_t lengthBytes[4];
     bool ok = gzread(file, lengthBytes, 4) == 4;
     uint32_t length = ok ? ReadLength(lengthBytes) : 0;

@@ -145,7 +145,9 @@ TEST_F(StagedInstall, TheInstalledProgramReadsTheInstalledData) {
     Installed(run, stage + "/home");
     run.script = "wait 100\nquit\n";
     ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.exitStatus, 6) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("/frm.rr cannot be read (it is missing)"), std::string::npos)
+        << run.errorOutput;
     std::vector<std::string> events = run.TraceEvents();
     EXPECT_EQ(std::find(events.begin(), events.end(), "main loop"), events.end());
 }

@@ -102,7 +102,7 @@ struct Kept {
 Kept WhatWasKept(const SavedGame& g) {
     Kept k;
     for (int i = 0; i < g.hallOfFame.count; ++i) k.entries += g.hallOfFame.entries[i].name[6];
-    k.game = std::strcmp(g.seats[0].name, "Name") == 0 && g.seats[2].seatState == SeatPlaying &&
+    k.game = std::strcmp(g.seats[1].name, "Name") == 0 && g.seats[2].seatState == SeatPlaying &&
              g.gameInProgress == 1 && g.computerStep == 4 && g.controls.roll == 0 &&
              g.controls.spinning[0] == 1;
     k.outSeat = std::strcmp(g.seats[3].name, "Out") == 0;
@@ -125,9 +125,10 @@ TEST(DamagedSavedGame, EachFieldOutOfRangeResetsTheSmallestPiece) {
         int width;
         uint32_t value;
         Kept kept;
+        bool mended = false;   // the field is put right alone: the file is the good one
+        uint32_t mendedTo = 0;  // but for this value of the field
     };
     const Kept noGame = {"ABCDEF", false, false, true};
-    const Kept noOutSeatData = {"ABCDEF", true, false, true};
     std::vector<Case> cases;
     // A field of one hall-of-fame entry: that entry alone goes, the others keep their order.
     struct EntryField {
@@ -154,42 +155,61 @@ TEST(DamagedSavedGame, EachFieldOutOfRangeResetsTheSmallestPiece) {
                              {rest, true, true, true}});
         }
     }
-    // A field of a seat: in the game it ends the game; out of it, it resets that seat.
+    // A bad field of a seat is mended alone (the game and the other seats kept) where
+    // the game stays consistent; `mended` is the value it then holds.
+    const Kept keptAll = {"ABCDEF", true, true, true};
     struct SeatField {
         const char* name;
         size_t offset;
         int width;
         uint32_t value;
+        uint32_t mended;
     };
     std::vector<SeatField> seatFields = {
-        {"unterminated name", 0, 8, 'A'},
-        {"computer flag 7", 8, 1, 7},
-        {"rolls made -1", 46, 2, 0xFFFF},
-        {"rolls made 49", 46, 2, 49},
-        {"rolls left -32768", 48, 2, 0x8000},
-        {"rolls left 30000", 48, 2, 30000},
+        {"unterminated name", 0, 8, 'A', 0},
+        {"computer flag 6", 8, 1, 6, 0},
+        {"computer flag 7", 8, 1, 7, 1},
+        {"rolls made -1", 46, 2, 0xFFFF, 0},
+        {"rolls made 49", 46, 2, 49, 0},
+        {"rolls left -32768", 48, 2, 0x8000, 0},
+        {"rolls left 30000", 48, 2, 30000, 0},
     };
     const int16_t maxScores[15] = {5, 10, 15, 20, 25, 30, 12, 24, 30, 30, 35, 45, 30, 30, 150};
     for (int i = 0; i < 15; ++i) {
-        seatFields.push_back({"score -2", 16 + 2 * size_t(i), 2, 0xFFFE});
+        seatFields.push_back({"score -2", 16 + 2 * size_t(i), 2, 0xFFFE, 0xFFFF});
         seatFields.push_back({"score above the best", 16 + 2 * size_t(i), 2,
-                              uint32_t(maxScores[i] + 1)});
+                              uint32_t(maxScores[i] + 1), 0xFFFF});
     }
     for (size_t d = 0; d < 5; ++d) {
-        seatFields.push_back({"die 0", 50 + d, 1, 0});
-        seatFields.push_back({"die 7", 50 + d, 1, 7});
+        seatFields.push_back({"die 0", 50 + d, 1, 0, 1});
+        seatFields.push_back({"die 7", 50 + d, 1, 7, 1});
     }
     for (const SeatField& f : seatFields) {
-        cases.push_back({std::string("seat 1 ") + f.name, 172 + f.offset, f.width, f.value, noGame});
+        const bool name = f.width == 8;
+        cases.push_back({std::string("seat 1 ") + f.name, 172 + f.offset, f.width, f.value,
+                         keptAll, true, f.mended});
         cases.push_back({std::string("seat 4 ") + f.name, 172 + 56 * 3 + f.offset, f.width,
-                         f.value, noOutSeatData});
+                         f.value, {"ABCDEF", true, !name, true}, true, f.mended});
     }
-    // A seat state out of range says nothing about the seat being in the game.
-    cases.push_back({"seat 3 state 3", 172 + 56 * 2 + 12, 4, 3, noGame});
-    cases.push_back({"seat 4 state -1", 172 + 56 * 3 + 12, 4, 0xFFFFFFFF, noGame});
-    // Every field of the table state ends the game in progress.
+    // The seat whose turn it is (seat 2, after its landing, dice 1 and 5 in the air, the
+    // computer's next step 4): a field the turn depends on resets the game.
+    const size_t turnSeat = 172 + 56;
+    cases.push_back({"seat 2 die 1 in the air", turnSeat + 50, 1, 0, keptAll, true, 1});
+    cases.push_back({"seat 2 die 2 landed", turnSeat + 51, 1, 0, noGame});
+    cases.push_back({"seat 2 rolls made 49", turnSeat + 46, 2, 49, noGame});
+    cases.push_back({"seat 2 rolls left 30000", turnSeat + 48, 2, 30000, noGame});
+    cases.push_back({"seat 2 score above the best", turnSeat + 16, 2, 6, keptAll, true, 0xFFFF});
+    cases.push_back({"seat 2 computer flag 3", turnSeat + 8, 1, 3, keptAll, true, 1});
+    cases.push_back({"seat 2 computer flag 2 mid-step", turnSeat + 8, 1, 2, noGame});
+    // A seat state out of range follows the sheet: a named seat or one with a score plays.
+    cases.push_back({"seat 3 state 3", 172 + 56 * 2 + 12, 4, 3, keptAll, true, 0});
+    cases.push_back({"seat 4 state -1", 172 + 56 * 3 + 12, 4, 0xFFFFFFFF, keptAll, true, 0});
+    // The in-progress flag is what the seats say; the turn's seat must be playing.
+    cases.push_back({"in progress 0", 400, 1, 0, keptAll, true, 1});
+    cases.push_back({"in progress 2", 400, 1, 2, keptAll, true, 1});
     cases.push_back({"current player 4", 396, 2, 4, noGame});
-    cases.push_back({"in progress 2", 400, 1, 2, noGame});
+    cases.push_back({"current player 4, out of the game", 396, 2, 3, noGame});
+    // Every other field of the table state ends the game in progress.
     for (size_t at : {402, 403, 404}) cases.push_back({"undo flag", at, 1, 9, noGame});
     cases.push_back({"undo combination 1009", 406, 2, 1009, noGame});
     cases.push_back({"undo combination 1025", 406, 2, 1025, noGame});
@@ -213,8 +233,17 @@ TEST(DamagedSavedGame, EachFieldOutOfRangeResetsTheSmallestPiece) {
         EXPECT_EQ(k.game, c.kept.game);
         EXPECT_EQ(k.outSeat, c.kept.outSeat);
         EXPECT_EQ(k.lastForm, c.kept.lastForm);
-        if (!c.kept.outSeat && c.kept.game) {
-            EXPECT_EQ(g.seats[3].seatState, SeatNotInGame);  // reset, still out of the game
+        if (c.mended) {
+            Bytes expected = good;
+            if (c.width == 8) {
+                std::memset(&expected[c.offset], 'A', 7);
+                expected[c.offset + 7] = 0;
+            } else {
+                Damage(expected, c.offset, c.width, c.mendedTo);
+            }
+            Bytes again(SavedGameSize);
+            EncodeSavedGame(g, again.data());
+            EXPECT_EQ(again, expected);
         }
         ASSERT_EQ(repairs.size(), 1u);
         EXPECT_EQ(repairs[0].offset, c.width == 8 ? c.offset + 7 : c.offset);
@@ -270,10 +299,41 @@ TEST(DamagedSavedGame, CountOutOfRangeKeepsTheValidEntriesOfTheSix) {
         ASSERT_EQ(repairs.size(), 1u);
         EXPECT_EQ(repairs[0].offset, 0u);
     }
-    // A count below six keeps only the entries it counts.
-    Bytes b = GoodSavedGame();
-    WriteU16(&b[0], 3);
-    EXPECT_EQ(WhatWasKept(Decode(b)).entries, "ABC");
+}
+
+// Slots past the count are written as zeros: a count that disagrees with the entries
+// present (one bit flipped) keeps the intact entries and says so once; a count that
+// agrees keeps its entries alone, silently.
+TEST(DamagedSavedGame, ACountThatDisagreesWithTheEntriesKeepsTheIntactOnes) {
+    struct Case {
+        const char* what;
+        uint16_t count;
+        int emptiedFrom;  // slots from here on all zeros
+        std::string kept;
+        bool said;
+    };
+    const Case cases[] = {
+        {"4 entries counted as 0", 0, 4, "ABCD", true},
+        {"6 entries counted as 4", 4, 6, "ABCDEF", true},
+        {"3 entries counted as 5", 5, 3, "ABC", true},
+        {"3 entries counted as 3", 3, 3, "ABC", false},
+        {"no entries counted as 0", 0, 0, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = GoodSavedGame();
+        WriteU16(&b[0], c.count);
+        for (int i = c.emptiedFrom; i < 6; ++i) std::memset(&b[2 + 28 * size_t(i)], 0, 28);
+        Repairs repairs;
+        SavedGame g = Decode(b, &repairs);
+        EXPECT_EQ(WhatWasKept(g).entries, c.kept);
+        EXPECT_EQ(g.hallOfFame.count, c.kept.size());
+        ASSERT_EQ(repairs.size(), c.said ? 1u : 0u);
+        if (c.said) {
+            EXPECT_EQ(repairs[0].offset, 0u);
+            EXPECT_NE(repairs[0].what.find("disagrees with the entries present"), std::string::npos);
+        }
+    }
 }
 
 TEST(DamagedSavedGame, CutAtEveryFieldBoundary) {

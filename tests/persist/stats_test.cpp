@@ -100,7 +100,10 @@ TEST(StatisticsFile, DamageCostsOnlyItsPiece) {
          {"Ann", "Ann", "Bob"}},
         {"a count of 65535", [](std::vector<uint8_t>& b) { b[2] = b[3] = 0xFF; },
          {"Ann", "Ann", "Bob"}},
-        {"a count of one", [](std::vector<uint8_t>& b) { b[2] = 1; }, {"Ann"}},
+        // The file holds exactly the names it counts: a smaller count is damage, and
+        // the names it leaves out are kept.
+        {"a count of one", [](std::vector<uint8_t>& b) { b[2] = 1; }, {"Ann", "Ann", "Bob"}},
+        {"a count of zero", [](std::vector<uint8_t>& b) { b[2] = 0; }, {"Ann", "Ann", "Bob"}},
         {"a name without its end",
          [&](std::vector<uint8_t>& b) { std::memset(&b[at(1, 0)], 'x', 8); }, {"Ann", "Bob"}},
         {"a kind of 7", [&](std::vector<uint8_t>& b) { b[at(2, 8)] = 7; }, {"Ann", "Ann"}},
@@ -139,8 +142,7 @@ TEST(StatisticsFile, DamageCostsOnlyItsPiece) {
         EXPECT_EQ(kept, c.kept);
         // Bytes past the names counted are not damage; everything else is said.
         const std::string what = c.what;
-        EXPECT_EQ(repairs.empty(), what == "nothing" || what == "bytes after the last name" ||
-                                       what == "a count of one");
+        EXPECT_EQ(repairs.empty(), what == "nothing" || what == "bytes after the last name");
     }
     // A missing file is no names, and nothing to say.
     StatisticsRecord out;

@@ -57,6 +57,43 @@ TEST_F(BoundedRead, OnlyRegularFilesUpToTheLimitAreRead) {
     }
 }
 
+// A saved file that is there but cannot be read is held: WriteFileAtomically then
+// refuses it and leaves it as it is; a missing one, and a readable one, are written.
+TEST_F(BoundedRead, ASavedFileThatCannotBeReadIsHeldFromWrites) {
+    using platform::FileRead;
+    const std::string loop = dir + "/loop";
+    ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        FileRead result;
+        bool held;
+    };
+    const Case cases[] = {
+        {"readable", Write("saved", 30), FileRead::Read, false},
+        {"missing", dir + "/none", FileRead::Missing, false},
+        {"FIFO", fifo, FileRead::NotRegular, true},
+        {"folder", dir + "/sub", FileRead::NotRegular, true},
+        {"looping link", loop, FileRead::Unreadable, true},
+    };
+    mkdir((dir + "/sub").c_str(), 0700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        EXPECT_EQ(platform::ReadSavedFile(c.path.c_str(), bytes, 24), c.result);
+        EXPECT_EQ(bytes.size(), c.result == FileRead::Read ? 24u : 0u) << "at most the limit";
+        EXPECT_EQ(platform::FileHeld(c.path.c_str()), c.held);
+        EXPECT_EQ(platform::WriteFileAtomically(c.path.c_str(), "new", 3), !c.held);
+    }
+    struct stat info;
+    EXPECT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(lstat(loop.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    // No temporary file is left by the writes or the refusals: saved, none, fifo, sub, loop.
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 5").c_str()), 0);
+}
+
 // The program itself, given a FIFO or /dev/zero for its store or its script, says so and
 // ends instead of waiting or filling its memory.
 TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
@@ -67,8 +104,8 @@ TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
         int status;
     };
     const Case cases[] = {
-        {"QUILLOMAR_REGISTRY", fifo, "the registry store", 0},
-        {"QUILLOMAR_REGISTRY", "/dev/zero", "the registry store", 0},
+        {"QUILLOMAR_REGISTRY", fifo, "the registry store", 6},
+        {"QUILLOMAR_REGISTRY", "/dev/zero", "the registry store", 6},
         {"QUILLOMAR_SCRIPT", fifo, "the script", 3},
         {"QUILLOMAR_SCRIPT", "/dev/zero", "the script", 3},
     };
@@ -88,21 +125,61 @@ TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
     }
 }
 
-// The saved files too: a FIFO in the place of "prefsUns" is said and read as missing.
-TEST_F(BoundedRead, ASavedFileThatIsNoFileIsTakenAsMissing) {
-    ProgramRun run;
-    run.script = "seed 1\nwait 1000\n";
-    run.timeoutSeconds = 60;
-    run.Prepare();
-    mkdir(run.userDir.c_str(), 0700);
-    ASSERT_EQ(mkfifo((run.userDir + "/prefsUns").c_str(), 0600), 0);
-    ASSERT_TRUE(run.Start());
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    EXPECT_NE(run.errorOutput.find("the saved file " + run.userDir +
-                                   "/prefsUns is not a regular file; not read"),
-              std::string::npos)
-        << run.errorOutput;
+// The saved files too: one that is there but cannot be read (a FIFO, a folder, a link
+// that loops, one this user may not read) neither blocks the start nor is replaced by
+// defaults at the end: it is said at the start and at the end, left as it is, the
+// exit status says the game was not saved, and the other files are saved as usual.
+TEST_F(BoundedRead, ASavedFileThatCannotBeReadIsSaidAndNeverSavedOver) {
+    enum Kind { Fifo, Folder, LoopingLink, NoReadPermission };
+    const char* kindNames[] = {"FIFO", "folder", "looping link", "mode 000"};
+    for (const char* name : {"prefs", "prefsUns", "stats"}) {
+        for (Kind kind : {Fifo, Folder, LoopingLink, NoReadPermission}) {
+            // Root reads through the mode bits.
+            if (kind == NoReadPermission && geteuid() == 0) continue;
+            SCOPED_TRACE(std::string(name) + " as a " + kindNames[kind]);
+            ProgramRun run;
+            run.script = "seed 1\nwait 5000\ntap 120 200\nwait 1500\nquit\n";
+            run.timeoutSeconds = 60;
+            run.Prepare();
+            mkdir(run.userDir.c_str(), 0700);
+            const std::string path = run.userDir + "/" + name;
+            switch (kind) {
+                case Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+                case Folder: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
+                case LoopingLink: ASSERT_EQ(symlink(name, path.c_str()), 0); break;
+                case NoReadPermission:
+                    std::ofstream(path) << "kept";
+                    chmod(path.c_str(), 0);
+                    break;
+            }
+            ASSERT_TRUE(run.Start());
+            EXPECT_FALSE(run.timedOut);
+            EXPECT_EQ(run.exitStatus, 4) << run.errorOutput;
+            EXPECT_EQ(run.errorOutput.rfind("quillomar: " + path + " cannot be read (", 0), 0u)
+                << run.errorOutput;
+            EXPECT_NE(run.errorOutput.find("quillomar: " + path + " not saved: it could not be read"),
+                      std::string::npos)
+                << run.errorOutput;
+            struct stat after;
+            ASSERT_EQ(lstat(path.c_str(), &after), 0);
+            switch (kind) {
+                case Fifo: EXPECT_TRUE(S_ISFIFO(after.st_mode)); break;
+                case Folder: EXPECT_TRUE(S_ISDIR(after.st_mode)); break;
+                case LoopingLink: EXPECT_TRUE(S_ISLNK(after.st_mode)); break;
+                case NoReadPermission:
+                    chmod(path.c_str(), 0600);
+                    EXPECT_EQ(ReadFileBytes(path), "kept");
+                    break;
+            }
+            for (const char* other : {"prefs", "prefsUns"}) {
+                if (std::string(other) == name) continue;
+                struct stat saved;
+                EXPECT_TRUE(stat((run.userDir + "/" + other).c_str(), &saved) == 0 &&
+                            S_ISREG(saved.st_mode))
+                    << other << " is saved as usual";
+            }
+        }
+    }
 }
 
 }  // namespace

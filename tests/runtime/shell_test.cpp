@@ -20,21 +20,26 @@ const std::vector<std::string> ShutdownOrder = {"shutdown wait", "shutdown save"
 
 }  // namespace
 
-// Failures before the main loop end the program at once with the status of the table.
-TEST(ProgramStart, FailuresEndSilentlyWithTheirStatus) {
+// Without the data it cannot start on (no install directory, one naming no folder, no
+// "frm.rr" or "bmps") the program ends before its main loop with one line saying what
+// is missing and status 6.
+TEST(ProgramStart, MissingDataEndsWithOneLineAndStatusSix) {
     struct Case {
         const char* what;
         const char* registry;  // null: the default store naming the install directory
         const char* removed;
-        int status;
+        const char* said;
     };
     const Case cases[] = {
         {"store without InstallDir", "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nFullScreen=0\n",
-         nullptr, 0},
+         nullptr, "gives no usable InstallDir"},
         {"InstallDir under another key", "[\\SOFTWARE\\Apps\\Other]\nInstallDir=/nowhere\n",
-         nullptr, 0},
-        {"no frm.rr", nullptr, "frm.rr", 0},
-        {"no bmps", nullptr, "bmps", 0},
+         nullptr, "gives no usable InstallDir"},
+        {"InstallDir naming no folder",
+         "[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=/nowhere/quillomar\n", nullptr,
+         "the data folder /nowhere/quillomar/ cannot be read (No such file or directory)"},
+        {"no frm.rr", nullptr, "frm.rr", "frm.rr cannot be read (it is missing)"},
+        {"no bmps", nullptr, "bmps", "bmps cannot be read (it is missing)"},
     };
     for (const Case& c : cases) {
         ProgramRun run;
@@ -42,7 +47,11 @@ TEST(ProgramStart, FailuresEndSilentlyWithTheirStatus) {
         if (c.registry) run.registry = c.registry;
         if (c.removed) run.removeFiles.push_back(c.removed);
         ASSERT_TRUE(run.Start());
-        EXPECT_EQ(run.exitStatus, c.status) << c.what << "\n" << run.errorOutput;
+        EXPECT_EQ(run.exitStatus, 6) << c.what << "\n" << run.errorOutput;
+        EXPECT_EQ(run.errorOutput.rfind("quillomar: cannot start: ", 0), 0u) << c.what << "\n" << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find(c.said), std::string::npos) << c.what << "\n" << run.errorOutput;
+        EXPECT_EQ(std::count(run.errorOutput.begin(), run.errorOutput.end(), '\n'), 1)
+            << c.what << "\n" << run.errorOutput;
         EXPECT_FALSE(run.timedOut) << c.what;
         auto events = run.TraceEvents();
         EXPECT_FALSE(Contains(events, "main loop")) << c.what;
@@ -51,12 +60,14 @@ TEST(ProgramStart, FailuresEndSilentlyWithTheirStatus) {
     }
 }
 
-TEST(ProgramStart, MissingStoreFileEndsWithStatusZero) {
+TEST(ProgramStart, AMissingStoreEndsWithOneLineAndStatusSix) {
     ProgramRun run;
     run.writeRegistry = false;
     run.script = "quit\n";
     ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 6);
+    EXPECT_EQ(run.errorOutput, "quillomar: cannot start: the registry store " + run.registryPath +
+                                   " gives no usable InstallDir\n");
     EXPECT_FALSE(Contains(run.TraceEvents(), "main loop"));
 }
 

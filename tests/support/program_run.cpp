@@ -104,7 +104,11 @@ bool ProgramRun::Start() {
     std::error_code error;
     for (const std::string& name : removeFiles) fs::remove(installDir + "/" + name, error);
     for (const auto& [name, bytes] : installFiles) WriteText(installDir + "/" + name, bytes);
-    if (!userFiles.empty()) fs::create_directories(userDir);
+    if (!userFiles.empty()) {
+        // As the program makes it: a player's folder open to others is refused.
+        fs::create_directories(userDir);
+        fs::permissions(userDir, fs::perms::owner_all, fs::perm_options::replace);
+    }
     for (const auto& [name, bytes] : userFiles) WriteText(userDir + "/" + name, bytes);
     if (writeRegistry) {
         std::string text = registry;
