@@ -5,6 +5,8 @@
 // Layers are solved from the full sheet back to the empty one; inside a layer every
 // (filled set, upper sum) is solved on its own from the layer after it, so the threads
 // only share out the work: the bytes do not depend on how many there are.
+#include <sched.h>
+
 #include <atomic>
 #include <memory>
 #include <chrono>
@@ -109,8 +111,10 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    if (threads == 0) {
-        threads = static_cast<long>(std::thread::hardware_concurrency());
+    if (threads == 0) {  // the cores this process may run on (taskset, containers)
+        cpu_set_t cores;
+        threads = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                  : static_cast<long>(std::thread::hardware_concurrency());
         if (threads < 1) threads = 1;
     }
     const Layout& layout = Layout::Get();
