@@ -213,6 +213,7 @@ void Solve(uint16_t filled, int upper, int rollsInHand, const FutureValues& futu
                 s.after[b][k][r] = bonus + later;
             }
         }
+        if (next != AllFilled) future.Done(next);
     }
     float landing[ThrowCount];
     float average[KeepCount];

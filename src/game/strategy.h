@@ -58,6 +58,9 @@ public:
     bool Reachable(uint16_t filled, int upper, int rollsInHand) const;
     // The slot of a reachable position (Reachable first).
     size_t Slot(uint16_t filled, int upper, int rollsInHand) const;
+    // The slots of one filled set: [FirstSlot, EndSlot).
+    size_t FirstSlot(uint16_t filled) const { return first_[filled]; }
+    size_t EndSlot(uint16_t filled) const { return first_[filled + 1u]; }
 
 private:
     Layout();
@@ -72,6 +75,8 @@ public:
     virtual ~FutureValues() = default;
     // A reachable position with at least one box open.
     virtual float Value(uint16_t filled, int upper, int rollsInHand) const = 0;
+    // The turn solve has read every value of this filled set it needs.
+    virtual void Done(uint16_t /*filled*/) const {}
 };
 
 // One turn solved exactly: every keep and every entry of the turn, for any dice and any

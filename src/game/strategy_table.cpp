@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -164,6 +165,20 @@ float MappedTable::Value(uint16_t filled, int upper, int rollsInHand) const {
     const Layout& layout = Layout::Get();
     if (!values_ || !layout.Reachable(filled, upper, rollsInHand)) return 0;
     return TableValue(Raw(layout.Slot(filled, upper, rollsInHand)));
+}
+
+void MappedTable::Done(uint16_t filled) const {
+    if (!map_ || filled >= AllFilled) return;
+    const Layout& layout = Layout::Get();
+    // A page fault maps the cached pages around it too: 64 KiB, or a whole 2 MiB folio of
+    // a file the system keeps in huge pages. The aligned 2 MiB around the values go.
+    constexpr uintptr_t Around = uintptr_t{2} << 20;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(map_);
+    uintptr_t from = base + TableHeaderSize + 2 * layout.FirstSlot(filled);
+    uintptr_t to = base + TableHeaderSize + 2 * layout.EndSlot(filled);
+    from = std::max(from & ~(Around - 1), base);
+    to = std::min((to + Around - 1) & ~(Around - 1), base + mapSize_);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void MappedTable::ReleasePages() const {

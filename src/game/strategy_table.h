@@ -45,8 +45,11 @@ public:
     float Value(uint16_t filled, int upper, int rollsInHand) const override;
     uint16_t Raw(size_t slot) const;
     size_t SlotCount() const { return count_; }
-    // Gives back the pages read so far (they stay in the system's cache), so that the
-    // program's resident memory does not grow with the positions it has looked at.
+    // Gives back the pages of a filled set's values once they are read (they stay in
+    // the system's cache), so that the program's resident memory does not grow with the
+    // positions it has looked at: a turn solve holds a few pages at a time.
+    void Done(uint16_t filled) const override;
+    // Gives back every page read so far.
     void ReleasePages() const;
 
 private:
