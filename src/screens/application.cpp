@@ -4,6 +4,7 @@
 #include "game/dice.h"
 #include "game/game_table.h"
 #include "game/player_setup.h"
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/stats.h"
 #include "platform/files.h"
@@ -39,10 +40,12 @@ void Load() {
     if (runtime::HoldsInstanceLock()) {
         persist::RemoveUnfinishedSaves();
         platform::RemoveUnfinishedWrites(persist::StatisticsPath());
+        platform::RemoveUnfinishedWrites(persist::SeatLevelsPath());
     }
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();
+    persist::LoadSeatLevels();  // after the seats: a level holds only for its own seat
     persist::LoadStatistics();
     // The preferences are range-checked when read; a speed of 0 can only come from
     // memory gone wrong, and would divide by zero.

@@ -278,6 +278,74 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     }
 }
 
+// The levels on the table are the simulated levels: an expert and a beginner chosen on
+// the setup (the computer's toggle steps CPU, Expert, Novice) play the scores that
+// PlayComputerGame gives those levels from the same seed, and the levels are kept in the
+// file "levels" beside "prefs".
+TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
+    ToSetup();
+    const char* names[2] = {"Ace", "Newt"};
+    ComputerSeats(names);
+    Tap(setup[1205], 300);  // seat 1: CPU -> Expert
+    Tap(setup[1207], 300);  // seat 2: CPU -> Expert -> Novice
+    Tap(setup[1207], 300);
+    Line("shot setup_levels.png");
+    Tap(setup[1201], 3000);
+    Line("wait 400000");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+    int16_t table[1][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, table));
+    std::string levels = ReadFileBytes(run.userDir + "/levels");
+    ASSERT_EQ(levels.size(), 52u);
+    EXPECT_EQ(levels.substr(4, 3), "Ace");
+    EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
+    EXPECT_EQ(int(levels[16 + 9]), 1);      // beginner
+
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame simulated;
+    const game::ComputerLevel seatLevels[2] = {game::ComputerLevel::Expert, game::ComputerLevel::Beginner};
+    ASSERT_TRUE(game::StrategyAvailable());
+    game::PlayComputerGame(2, simulated, seatLevels);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
+                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
+            << "seat " << s;
+    }
+}
+
+// Without the strategy table (missing, or damaged: refused alike) the computer's toggle
+// goes back to a person as it always did, and the table is said once on standard error.
+TEST_F(TableProgram, WithoutTheStrategyTableOnlyTheClassicComputer) {
+    ToSetup();
+    Tap(setup[1208], 300);  // seat 2: Human -> CPU
+    Tap(setup[1207], 300);  // CPU -> Human: no expert without the table
+    Tap(setup[1208], 300);  // and CPU again
+    Line("wait 500");
+    for (const char* table : {"missing", "damaged"}) {
+        SCOPED_TRACE(table);
+        ProgramRun run;
+        run.script = script;
+        run.removeFiles.push_back("strategy");
+        if (table[0] == 'd') run.installFiles.push_back({"strategy", std::string(1000, 'x')});
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+        std::vector<std::string> selects = run.TraceEvents("select");
+        EXPECT_EQ(Count(selects, "select 1208"), 2);
+        EXPECT_EQ(Count(selects, "select 1207"), 1);
+        EXPECT_TRUE(run.TraceEvents("level").empty());
+        size_t first = run.errorOutput.find("strategy table");
+        ASSERT_NE(first, std::string::npos) << run.errorOutput;
+        EXPECT_EQ(run.errorOutput.find("strategy table", first + 1), std::string::npos) << run.errorOutput;
+    }
+}
+
 // Two games by two names, then the statistics screen: its counts are those of the
 // trace's scores, and the file "stats" beside "prefs" holds them for the next start.
 TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {

@@ -1,0 +1,121 @@
+#include "persist/levels.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "persist/record_bytes.h"
+#include "platform/files.h"
+#include "platform/user_dir.h"
+
+namespace persist {
+
+namespace {
+
+uint8_t levels[SeatCount] = {};
+std::string levelsPath;
+
+void Note(Repairs* repairs, size_t offset, const std::string& what) {
+    if (repairs) repairs->push_back({offset, what});
+}
+
+}  // namespace
+
+uint8_t GetSeatLevel(int seat) {
+    return seat >= 0 && seat < SeatCount ? levels[seat] : LevelClassic;
+}
+
+void SetSeatLevel(int seat, uint8_t level) {
+    if (seat >= 0 && seat < SeatCount) levels[seat] = level <= LevelExpert ? level : LevelClassic;
+}
+
+void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount], Repairs* repairs) {
+    std::memset(out, 0, sizeof(SeatLevelEntry) * SeatCount);
+    if (!bytes) return;
+    if (size < SeatLevelsSize) {
+        Note(repairs, size, "the file is shorter than its " + std::to_string(SeatLevelsSize) +
+                                " bytes: every seat plays classic");
+        return;
+    }
+    if (ReadU16(bytes) != SeatLevelsVersion || ReadU16(bytes + 2) != SeatCount) {
+        Note(repairs, 0, "another version or seat count: every seat plays classic");
+        return;
+    }
+    for (int i = 0; i < SeatCount; ++i) {
+        const size_t at = 4 + 12 * size_t(i);
+        const uint8_t* p = bytes + at;
+        SeatLevelEntry e{};
+        std::memcpy(e.name, p, 8);
+        e.computer = p[8];
+        e.level = p[9];
+        const std::string which = "seat " + std::to_string(i + 1);
+        if (e.name[7] != '\0') {
+            Note(repairs, at, which + ": a name without its end, plays classic");
+            continue;
+        }
+        if (e.computer > 1) {
+            Note(repairs, at + 8, which + ": a kind other than person or computer, plays classic");
+            continue;
+        }
+        if (e.level > LevelExpert) {
+            Note(repairs, at + 9, which + ": level " + std::to_string(e.level) + " is not known, plays classic");
+            e.level = LevelClassic;
+        }
+        size_t length = std::strlen(e.name);
+        std::memset(e.name + length, 0, sizeof e.name - length);
+        out[i] = e;
+    }
+}
+
+std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount]) {
+    std::vector<uint8_t> bytes(SeatLevelsSize, 0);
+    WriteU16(bytes.data(), SeatLevelsVersion);
+    WriteU16(bytes.data() + 2, SeatCount);
+    for (int i = 0; i < SeatCount; ++i) {
+        uint8_t* p = bytes.data() + 4 + 12 * size_t(i);
+        std::strncpy(reinterpret_cast<char*>(p), entries[i].name, 7);
+        p[8] = entries[i].computer ? 1 : 0;
+        p[9] = entries[i].level <= LevelExpert ? entries[i].level : LevelClassic;
+    }
+    return bytes;
+}
+
+const char* SeatLevelsPath() {
+    levelsPath = platform::UserDataPath(SeatLevelsName);
+    return levelsPath.c_str();
+}
+
+void LoadSeatLevels() {
+    const char* path = SeatLevelsPath();
+    std::vector<uint8_t> bytes(SeatLevelsSize + 1);
+    FILE* file = platform::OpenFile(path, "rb");
+    size_t size = 0;
+    if (file) {
+        size = std::fread(bytes.data(), 1, bytes.size(), file);
+        platform::CloseFile(file);
+    }
+    SeatLevelEntry entries[SeatCount];
+    Repairs repairs;
+    DecodeSeatLevels(file ? bytes.data() : nullptr, size, entries, &repairs);
+    for (const Repair& r : repairs) std::fprintf(stderr, "%s: offset %zu: %s\n", path, r.offset, r.what.c_str());
+    for (int i = 0; i < SeatCount; ++i) {
+        const bool same = entries[i].computer == (GetSeatComputer(i) ? 1 : 0) &&
+                          std::strncmp(entries[i].name, GetSeatName(i), 7) == 0;
+        levels[i] = same && GetSeatComputer(i) ? entries[i].level : LevelClassic;
+    }
+}
+
+bool SaveSeatLevels() {
+    SeatLevelEntry entries[SeatCount] = {};
+    for (int i = 0; i < SeatCount; ++i) {
+        std::strncpy(entries[i].name, GetSeatName(i), 7);
+        entries[i].computer = GetSeatComputer(i) ? 1 : 0;
+        entries[i].level = GetSeatComputer(i) ? levels[i] : LevelClassic;
+    }
+    std::vector<uint8_t> bytes = EncodeSeatLevels(entries);
+    bool ok = platform::WriteFileAtomically(SeatLevelsPath(), bytes.data(), bytes.size());
+    if (!ok) std::fprintf(stderr, "%s: could not be saved\n", SeatLevelsPath());
+    return ok;
+}
+
+}  // namespace persist

@@ -1,0 +1,124 @@
+// The "levels" file: the computer seats' levels, written and read back, damaged, and held
+// only for the seat of the saved game they were written for.
+#include "persist/levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "persist/seats.h"
+
+namespace {
+
+using namespace persist;
+
+void Entries(SeatLevelEntry e[SeatCount]) {
+    std::memset(e, 0, sizeof(SeatLevelEntry) * SeatCount);
+    const char* names[SeatCount] = {"Ann", "Robo 2", "Robo 3", ""};
+    const uint8_t computer[SeatCount] = {0, 1, 1, 0};
+    const uint8_t level[SeatCount] = {LevelClassic, LevelExpert, LevelBeginner, LevelClassic};
+    for (int i = 0; i < SeatCount; ++i) {
+        std::strncpy(e[i].name, names[i], 7);
+        e[i].computer = computer[i];
+        e[i].level = level[i];
+    }
+}
+
+TEST(SeatLevels, RoundTrip) {
+    SeatLevelEntry written[SeatCount], read[SeatCount];
+    Entries(written);
+    std::vector<uint8_t> bytes = EncodeSeatLevels(written);
+    ASSERT_EQ(bytes.size(), SeatLevelsSize);
+    EXPECT_EQ(bytes[0], 1);   // version
+    EXPECT_EQ(bytes[2], 4);   // seats
+    EXPECT_EQ(bytes[4 + 12 + 9], LevelExpert);
+    Repairs repairs;
+    DecodeSeatLevels(bytes.data(), bytes.size(), read, &repairs);
+    EXPECT_TRUE(repairs.empty());
+    for (int i = 0; i < SeatCount; ++i) {
+        EXPECT_STREQ(read[i].name, written[i].name);
+        EXPECT_EQ(read[i].computer, written[i].computer);
+        EXPECT_EQ(read[i].level, written[i].level);
+    }
+}
+
+TEST(SeatLevels, DamagedPiecesPlayClassic) {
+    SeatLevelEntry good[SeatCount];
+    Entries(good);
+    const std::vector<uint8_t> bytes = EncodeSeatLevels(good);
+    struct Case {
+        const char* what;
+        size_t offset;  // byte changed (or the size cut to this)
+        int value;      // -1: cut the file there
+        int seatsKept;  // 0: every seat plays classic; 4: only the damaged seat does
+        size_t repairAt;
+    };
+    const Case cases[] = {
+        {"short", 30, -1, 0, 30},
+        {"empty", 0, -1, 0, 0},
+        {"version", 0, 2, 0, 0},
+        {"seat count", 2, 3, 0, 0},
+        {"unknown level", 4 + 12 + 9, 7, 4, 4 + 12 + 9},
+        {"kind", 4 + 24 + 8, 2, 4, 4 + 24 + 8},
+        {"name without end", 4 + 24 + 7, 'x', 4, 4 + 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = bytes;
+        if (c.value < 0) {
+            damaged.resize(c.offset);
+        } else {
+            damaged[c.offset] = uint8_t(c.value);
+        }
+        SeatLevelEntry read[SeatCount];
+        Repairs repairs;
+        DecodeSeatLevels(damaged.data(), damaged.size(), read, &repairs);
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].offset, c.repairAt);
+        int expert = 0, beginner = 0;
+        for (const SeatLevelEntry& e : read) {
+            expert += e.level == LevelExpert;
+            beginner += e.level == LevelBeginner;
+        }
+        if (c.seatsKept == 0) {
+            EXPECT_EQ(expert + beginner, 0);
+        } else {
+            // Only the damaged seat loses its level: one of the two stays.
+            EXPECT_EQ(expert + beginner, 1);
+        }
+    }
+    SeatLevelEntry none[SeatCount];
+    DecodeSeatLevels(nullptr, 0, none, nullptr);  // no file: all classic
+    for (const SeatLevelEntry& e : none) EXPECT_EQ(e.level, LevelClassic);
+}
+
+// A level holds only while the saved game's seat has the name and kind it was written for.
+TEST(SeatLevels, HoldOnlyForTheirOwnSeat) {
+    std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/seat-levels";
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    setenv("QUILLOMAR_USER_DIR", dir.c_str(), 1);
+    ResetSeats();
+    SetSeatName(1, "Robo 2");
+    SetSeatComputer(1, true);
+    SetSeatName(2, "Robo 3");
+    SetSeatComputer(2, true);
+    SetSeatLevel(1, LevelExpert);
+    SetSeatLevel(2, LevelBeginner);
+    ASSERT_TRUE(SaveSeatLevels());
+    SetSeatLevel(1, LevelClassic);
+    SetSeatLevel(2, LevelClassic);
+    SetSeatName(2, "Mech");  // another game's seat now
+    LoadSeatLevels();
+    EXPECT_EQ(GetSeatLevel(1), LevelExpert);
+    EXPECT_EQ(GetSeatLevel(2), LevelClassic);
+    EXPECT_EQ(GetSeatLevel(0), LevelClassic);
+    unsetenv("QUILLOMAR_USER_DIR");
+    ResetSeats();
+    for (int i = 0; i < SeatCount; ++i) SetSeatLevel(i, LevelClassic);
+}
+
+}  // namespace
