@@ -85,11 +85,33 @@ MappedTable::~MappedTable() {
 }
 
 void MappedTable::Close() {
-    if (map_) munmap(map_, mapSize_);
-    map_ = nullptr;
-    mapSize_ = 0;
-    values_ = nullptr;
+    Unmap();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    fileSize_ = 0;
     count_ = 0;
+}
+
+void MappedTable::Unmap() const {
+    if (window_) munmap(window_, windowSize_);
+    window_ = nullptr;
+    windowFrom_ = windowSize_ = 0;
+}
+
+const uint8_t* MappedTable::Map(size_t from, size_t to) const {
+    if (fd_ < 0 || to > fileSize_ || from >= to) return nullptr;
+    if (!window_ || from < windowFrom_ || to > windowFrom_ + windowSize_) {
+        Unmap();
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t start = from - from % page;
+        const size_t size = to - start;
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
+        if (map == MAP_FAILED) return nullptr;
+        window_ = map;
+        windowFrom_ = start;
+        windowSize_ = size;
+    }
+    return static_cast<const uint8_t*>(window_) + (from - windowFrom_);
 }
 
 bool MappedTable::Open(const std::string& path, std::string& problem) {
@@ -142,47 +164,39 @@ bool MappedTable::Open(const std::string& path, std::string& problem) {
         close(fd);
         return false;
     }
-    void* map = mmap(nullptr, expected, PROT_READ, MAP_PRIVATE, fd, 0);
-    close(fd);
-    if (map == MAP_FAILED) {
-        problem = path + ": " + std::strerror(errno);
-        return false;
-    }
-    madvise(map, expected, MADV_RANDOM);
-    map_ = map;
-    mapSize_ = expected;
-    values_ = static_cast<const uint8_t*>(map) + TableHeaderSize;
+    fd_ = fd;
+    fileSize_ = expected;
     count_ = count;
     return true;
 }
 
 uint16_t MappedTable::Raw(size_t slot) const {
-    if (!values_ || slot >= count_) return 0;
-    return static_cast<uint16_t>(values_[2 * slot] | values_[2 * slot + 1] << 8);
+    if (slot >= count_) return 0;
+    // Read in order by the checks: a window of 1 MiB at a time.
+    constexpr size_t Chunk = size_t{1} << 20;
+    const size_t at = TableHeaderSize + 2 * slot;
+    const uint8_t* p = Map(at, std::min(std::max(at + 2, at - at % Chunk + Chunk), fileSize_));
+    return p ? static_cast<uint16_t>(p[0] | p[1] << 8) : 0;
 }
 
 float MappedTable::Value(uint16_t filled, int upper, int rollsInHand) const {
     const Layout& layout = Layout::Get();
-    if (!values_ || !layout.Reachable(filled, upper, rollsInHand)) return 0;
-    return TableValue(Raw(layout.Slot(filled, upper, rollsInHand)));
+    if (fd_ < 0 || !layout.Reachable(filled, upper, rollsInHand)) return 0;
+    // The window of the filled set's values, a few pages at most.
+    const size_t from = TableHeaderSize + 2 * layout.FirstSlot(filled);
+    const size_t at = TableHeaderSize + 2 * layout.Slot(filled, upper, rollsInHand);
+    const uint8_t* first = Map(from, TableHeaderSize + 2 * layout.EndSlot(filled));
+    if (!first) return 0;
+    const uint8_t* p = first + (at - from);
+    return TableValue(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
 
-void MappedTable::Done(uint16_t filled) const {
-    if (!map_ || filled >= AllFilled) return;
-    const Layout& layout = Layout::Get();
-    // A page fault maps the cached pages around it too: 64 KiB, or a whole 2 MiB folio of
-    // a file the system keeps in huge pages. The aligned 2 MiB around the values go.
-    constexpr uintptr_t Around = uintptr_t{2} << 20;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(map_);
-    uintptr_t from = base + TableHeaderSize + 2 * layout.FirstSlot(filled);
-    uintptr_t to = base + TableHeaderSize + 2 * layout.EndSlot(filled);
-    from = std::max(from & ~(Around - 1), base);
-    to = std::min((to + Around - 1) & ~(Around - 1), base + mapSize_);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+void MappedTable::Done(uint16_t) const {
+    Unmap();
 }
 
 void MappedTable::ReleasePages() const {
-    if (map_) madvise(map_, mapSize_, MADV_DONTNEED);
+    Unmap();
 }
 
 }  // namespace game::strategy
