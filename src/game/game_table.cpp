@@ -7,6 +7,7 @@
 #include "game/computer.h"
 #include "game/dice.h"
 #include "game/score_sheet.h"
+#include "game/table_hint.h"
 #include "game/table_draw.h"
 #include "game/table_state.h"
 #include "game/table_timing.h"
@@ -230,6 +231,8 @@ bool OnKey(const runtime::Event& e) {
             const uint16_t highlighted = runtime::ShownFocus();
             if (IsCombination(highlighted) && Usable(highlighted)) {
                 runtime::PressFormButton(highlighted);
+            } else if (highlighted == HintButton) {
+                ShowTableHint();
             } else {
                 PressPlayButton();
             }
@@ -241,6 +244,10 @@ bool OnKey(const runtime::Event& e) {
         case runtime::KeyUp:
         case runtime::KeyDown:
             MoveHighlight(key == runtime::KeyDown ? 1 : -1);
+            return true;
+        case 'h':
+        case 'H':
+            ShowTableHint();
             return true;
         case 'u':
         case runtime::KeyBackspace:
@@ -413,6 +420,9 @@ bool OnControlSelect(uint16_t id) {
         case NextButton:
             PassTurn();
             return true;
+        case HintButton:
+            ShowTableHint();
+            return true;
         case NextSheetButton:
         case PreviousSheetButton:
             if (Current().computer) return false;
@@ -519,6 +529,8 @@ void ShowCombinationButtons(int seat, bool hideAll) {
 
 void EnterSheetView() {
     if (view.viewing) return;
+    // The hint is never part of the column kept under the cover.
+    screen::HideFormButton(HintButton);
     for (int i = 0; i < 4; ++i) {
         view.playButtons[i] = Usable(PlayButtons[i]);
         screen::HideFormButton(PlayButtons[i]);
@@ -540,6 +552,7 @@ void EnterSheetView() {
 
 void LeaveSheetView() {
     if (view.column) screen::BlitAt(view.column, ButtonColumnX, 0);
+    screen::HideFormButton(HintButton);  // what lay under it; shown again when offered
     for (int i = 0; i < 4; ++i) ShowOrHide(PlayButtons[i], view.playButtons[i]);
     for (int i = 0; i < CombinationCount; ++i) {
         if (view.combinations[i]) ShowButton(static_cast<uint16_t>(FirstCombination + i));
@@ -609,7 +622,28 @@ void PassTurn() {
     DrawRollsLeft();
 }
 
+namespace {
+bool HandleTableEvent(runtime::Event& event);
+}  // namespace
+
 bool GameTableHandler(runtime::Event& event) {
+    // The hint's marks go before the table acts on any input, and the Hint button follows
+    // the turn after it.
+    const bool input = event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown ||
+                       event.kind == runtime::EvControlEnter || event.kind == runtime::EvControlSelect ||
+                       event.kind == runtime::EvFormExit;
+    if (input) ClearTableHint();
+    // Hint shares Undo's place: it is off the screen before the table shows anything
+    // there (a pen-down leaves it, as the press it starts may be on Hint itself).
+    if (input && event.kind != runtime::EvPenDown && Usable(HintButton)) screen::HideFormButton(HintButton);
+    const bool handled = HandleTableEvent(event);
+    if (input || event.kind == runtime::EvFormEnter) UpdateHintButton();
+    return handled;
+}
+
+namespace {
+
+bool HandleTableEvent(runtime::Event& event) {
     switch (event.kind) {
         case runtime::EvNone:
             SpinDice();
@@ -639,5 +673,7 @@ bool GameTableHandler(runtime::Event& event) {
             return false;
     }
 }
+
+}  // namespace
 
 }  // namespace game

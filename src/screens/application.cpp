@@ -19,7 +19,9 @@ namespace screens {
 namespace {
 
 constexpr runtime::FormEntry Forms[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
+    // 1099 (Hint) has its faces 3270, 3271 in the index; the ids between are never-usable
+    // cells, which no button loop draws or tracks.
+    {1000, 1006, 1099, 3084, 3271, 2122, game::GameTableHandler},
     {1100, 0, 0, 0, 0, 2007, PictureScreenHandler},
     {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler, game::SetupBackButton,
      game::SetupStartButton},

@@ -320,6 +320,49 @@ TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
     }
 }
 
+// The hint at the table is the rules checker's hint of the same position: the Hint button
+// after the first roll, the key H after the second (a die kept in between).
+TEST_F(TableProgram, HintIsTheCheckersBestMove) {
+    ToSetup();
+    Name(0, "Ann");
+    Tap(setup[1204], 800);  // one seat
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1099], 800);
+    Tap(table[1001], 400);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Line("key h");
+    Line("wait 500");
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> hints = run.TraceEvents("hint");
+    ASSERT_EQ(hints.size(), 2u);
+    std::string lines, expected;
+    for (const std::string& h : hints) {
+        char dice[8], move[8];
+        int made = 0, left = 0;
+        double total = 0;
+        ASSERT_EQ(std::sscanf(h.c_str(), "hint %5s %d %d %7s %lf", dice, &made, &left, move, &total), 5) << h;
+        for (int i = 0; i < 5; ++i) lines += std::string(1, dice[i]) + " ";
+        lines += std::to_string(made) + " " + std::to_string(left);
+        for (int b = 0; b < 15; ++b) lines += " -1";
+        lines += "\n";
+        char answer[64];
+        std::snprintf(answer, sizeof answer, "H:%s V:%.2f\n", move, total);
+        expected += answer;
+    }
+    std::string dir = run.folder;
+    std::ofstream(dir + "/lines.txt") << lines;
+    std::string command = std::string("'") + QUILLOMAR_ANALYSE + "' hint < '" + dir + "/lines.txt' > '" + dir +
+                          "/hints.txt'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(dir + "/hints.txt"), expected);
+}
+
 // Without the strategy table (missing, or damaged: refused alike) the computer's toggle
 // goes back to a person as it always did, and the table is said once on standard error.
 TEST_F(TableProgram, WithoutTheStrategyTableOnlyTheClassicComputer) {

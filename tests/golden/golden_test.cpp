@@ -83,6 +83,17 @@ const Screen Screens[] = {
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
                "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
      false},
+    // The hint: dice to throw again marked (after the first roll), and a combination to
+    // enter outlined (after the second), with the best play's and the choice's totals.
+    {"table-hint-keep",
+     ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 215 190\nwait 800\n",
+     false},
+    {"table-hint-entry",
+     ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\nkey h\nwait 500\n",
+     false},
 };
 
 std::string SourceReference(const std::string& name) {
