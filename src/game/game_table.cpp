@@ -11,6 +11,7 @@
 #include "game/table_draw.h"
 #include "game/table_state.h"
 #include "game/table_timing.h"
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
 #include "persist/stats.h"
@@ -270,6 +271,7 @@ void SaveProgressNow() {
     OnFormExit();
     persist::SaveProgress(GameTableForm);
     persist::SaveStatistics();
+    persist::SaveSeatLevels();
 }
 
 bool OnPenDown(const runtime::Event& e) {
@@ -305,6 +307,7 @@ void OnRoll() {
         screen::ShowAlert(SelectDiceAlert, "Please, select a dice to throw!", " ", " ");
         return;
     }
+    if (Current().rollsMade >= 1 && !Current().computer) CountPersonKeep();
     BeginBatchOver({RollButton, StopButton});
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
@@ -363,6 +366,7 @@ void OnStop() {
 void OnCombination(uint16_t id) {
     runtime::ShowFocusOn(0);
     persist::PlayerRecord& p = Current();
+    if (!p.computer) CountPersonEntry(id);
     int16_t score = CombinationScore(static_cast<int16_t>(id), p.rollsMade);
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
@@ -397,6 +401,7 @@ void OnUndo() {
     if (UndoRecord.nextUsable) ShowButton(NextButton);
     if (IsCombination(static_cast<uint16_t>(UndoRecord.combinationId))) {
         Current().scores[UndoRecord.combinationId - FirstCombination] = -1;
+        persist::UndoSeatEntry(CurrentPlayer);
     }
     // The dice are back on offer.
     SetScorePreview(!Current().computer);
@@ -602,6 +607,7 @@ void PassTurn() {
         platform::TraceLine("game over");
         DrawPlayersPanel(CurrentPlayer);
         ShowResults();
+        DrawCoachReport();
         // The tap or key that ends the results does nothing else.
         runtime::WaitPenOrKey(0);
         runtime::FlushEvents();

@@ -304,6 +304,7 @@ void StartNewGame(int16_t count) {
         persist::SetSeatName(i, "");
         persist::SetSeatComputer(i, false);
         persist::SetSeatLevel(i, persist::LevelClassic);
+        persist::ResetSeatTallies(i);
         persist::SetSeatState(i, persist::SeatNotInGame);
         for (int c = 0; c < persist::CombinationCount; ++c) persist::SetSeatScore(i, c, -1);
         persist::SetSeatRollsMade(i, 0);
@@ -331,7 +332,7 @@ void StartNewGame(int16_t count) {
     // A new game has no entered combination to show and no die in the air.
     for (uint8_t& flag : SavedControls.combinations) flag = 0;
     for (uint8_t& flag : SavedControls.spinning) flag = 0;
-    persist::SaveSeatLevels();
+    persist::SaveSeatLevels(true);  // the new game's seats, whatever the last file held
 }
 
 bool PlayerSetupHandler(runtime::Event& event) {

@@ -11,6 +11,7 @@
 #include "game/game_table.h"
 #include "game/table_draw.h"
 #include "game/table_state.h"
+#include "persist/levels.h"
 #include "persist/seats.h"
 #include "platform/trace.h"
 #include "runtime/forms.h"
@@ -28,6 +29,7 @@ constexpr screen::PackedColour PanelColour = screen::MakePackedColour(255, 248, 
 constexpr screen::PackedColour PanelBorder = screen::MakePackedColour(150, 104, 40);
 constexpr int MarkWidth = 3;    // the bars beside a die to throw again
 constexpr int OutlineWidth = 2; // the frame inside the combination to enter
+constexpr uint16_t ResultsPanel = 1031;
 
 struct Shown {
     bool on = false;
@@ -93,6 +95,7 @@ void ShowTableHint() {
     for (int i = 0; i < DiceCount; ++i) dice[i] = GetDieValue(int16_t(i));
     const strategy::Move best = Coach().Best(dice, made, left);
     const double bestTotal = Coach().Position().points + double(best.value);
+    persist::AddSeatHint(CurrentPlayer);
 
     // The person's own choice: the highlighted combination, else the dice set to throw.
     bool hasChoice = false;
@@ -162,6 +165,83 @@ void ShowTableHint() {
         line(2, "yours");
         std::snprintf(text, sizeof text, "%.1f", choiceTotal);
         line(3, text);
+    }
+    screen::EndDrawBatch();
+}
+
+namespace {
+
+// The best move's value less the move's, in hundredths; false when there is no table.
+bool GivenAway(bool enter, int box, const uint8_t flags[DiceCount], uint32_t& hundredths) {
+    if (CurrentPlayer >= persist::SeatCount || !StrategyAvailable()) return false;
+    const persist::PlayerRecord& p = persist::Seats[CurrentPlayer];
+    if (!Coach().Prepare(p.scores, p.rollsMade + p.rollsLeft)) return false;
+    int16_t dice[DiceCount];
+    for (int i = 0; i < DiceCount; ++i) dice[i] = GetDieValue(int16_t(i));
+    const strategy::Move best = Coach().Best(dice, p.rollsMade, p.rollsLeft);
+    double made = enter ? Coach().EnterTotal(box, dice, p.rollsMade, p.rollsLeft)
+                        : Coach().ThrowTotal(dice, flags, p.rollsLeft);
+    double cost = Coach().Position().points + double(best.value) - made;
+    hundredths = cost > 0 ? uint32_t(cost * 100 + 0.5) : 0;
+    return true;
+}
+
+}  // namespace
+
+void CountPersonKeep() {
+    uint32_t h = 0;
+    if (GivenAway(false, 0, ThrowFlags, h)) {
+        persist::AddSeatGivenAway(CurrentPlayer, h, false);
+        platform::TraceLine("given %u keep %u.%02u", unsigned(CurrentPlayer), h / 100, h % 100);
+    }
+}
+
+void CountPersonEntry(uint16_t id) {
+    uint32_t h = 0;
+    if (id >= FirstCombination && id <= LastCombination &&
+        GivenAway(true, id - FirstCombination, ThrowFlags, h)) {
+        persist::AddSeatGivenAway(CurrentPlayer, h, true);
+        platform::TraceLine("given %u entry %u.%02u", unsigned(CurrentPlayer), h / 100, h % 100);
+    }
+}
+
+void DrawCoachReport() {
+    if (!StrategyAvailable()) return;
+    int people = 0;
+    for (int s = 0; s < persist::SeatCount; ++s)
+        people += persist::Seats[s].seatState == persist::SeatFinished && !persist::Seats[s].computer;
+    if (people == 0) return;
+    // Above the results panel: a header and one row per person.
+    const runtime::Rect results = TableObjectBounds(ResultsPanel);
+    const int lineHeight = 14;
+    const int height = 4 + lineHeight * (people + 1);
+    const int x = 16, w = 208, y = results.y - height - 2;
+    SDL_Rect panel{int16_t(x), int16_t(y), uint16_t(w), uint16_t(height)};
+    screen::BeginDrawBatch(panel);
+    Fill(x, y, w, height, PanelBorder);
+    Fill(x + 1, y + 1, w - 2, height - 2, PanelColour);
+    auto cell = [&](int row, int from, int width, const char* text, uint16_t align) {
+        SDL_Rect at{int16_t(x + from), int16_t(y + 2 + row * lineHeight), uint16_t(width), uint16_t(lineHeight)};
+        screen::DrawTextInRect(text, at, align, 0);
+    };
+    constexpr int NameX = 6, NameW = 60, GivenX = 66, GivenW = 80, HintsX = 150, HintsW = 50;
+    cell(0, NameX, NameW, "Coach", 0);
+    cell(0, GivenX, GivenW, "given away", screen::AlignRight);
+    cell(0, HintsX, HintsW, "hints", screen::AlignRight);
+    int row = 1;
+    for (int s = 0; s < persist::SeatCount; ++s) {
+        const persist::PlayerRecord& p = persist::Seats[s];
+        if (p.seatState != persist::SeatFinished || p.computer) continue;
+        const uint32_t h = persist::GetSeatGivenAway(s);
+        char name[8] = {}, given[16], hints[8];
+        std::memcpy(name, p.name, 7);
+        std::snprintf(given, sizeof given, "%u.%u", h / 100, (h % 100) / 10);
+        std::snprintf(hints, sizeof hints, "%u", persist::GetSeatHints(s));
+        cell(row, NameX, NameW, name, 0);
+        cell(row, GivenX, GivenW, given, screen::AlignRight);
+        cell(row, HintsX, HintsW, hints, screen::AlignRight);
+        platform::TraceLine("coach %d %u.%02u %u", s, h / 100, h % 100, unsigned(persist::GetSeatHints(s)));
+        ++row;
     }
     screen::EndDrawBatch();
 }

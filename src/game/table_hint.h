@@ -21,4 +21,11 @@ void ShowTableHint();
 // Takes the hint's marks off the screen (before the table acts on any input).
 void ClearTableHint();
 
+// The coach's count of a person's moves, asked just before the move is made: what it is
+// expected to give away against the best move (persist::AddSeatGivenAway).
+void CountPersonKeep();                 // Roll again with the throw flags
+void CountPersonEntry(uint16_t id);     // entering combination id
+// The coach's report under the results: each person's points given away and hints.
+void DrawCoachReport();
+
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "persist/levels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,14 @@ namespace persist {
 namespace {
 
 uint8_t levels[SeatCount] = {};
+uint16_t hints[SeatCount] = {};
+uint32_t givenAway[SeatCount] = {};
+uint32_t lastEntry[SeatCount] = {};
+bool changed = false;  // since the file was read or written
+
+bool ValidSeat(int seat) {
+    return seat >= 0 && seat < SeatCount;
+}
 std::string levelsPath;
 
 void Note(Repairs* repairs, size_t offset, const std::string& what) {
@@ -26,7 +35,45 @@ uint8_t GetSeatLevel(int seat) {
 }
 
 void SetSeatLevel(int seat, uint8_t level) {
-    if (seat >= 0 && seat < SeatCount) levels[seat] = level <= LevelExpert ? level : LevelClassic;
+    if (!ValidSeat(seat)) return;
+    uint8_t next = level <= LevelExpert ? level : LevelClassic;
+    changed = changed || levels[seat] != next;
+    levels[seat] = next;
+}
+
+uint16_t GetSeatHints(int seat) {
+    return ValidSeat(seat) ? hints[seat] : 0;
+}
+
+void AddSeatHint(int seat) {
+    if (!ValidSeat(seat) || hints[seat] == UINT16_MAX) return;
+    ++hints[seat];
+    changed = true;
+}
+
+uint32_t GetSeatGivenAway(int seat) {
+    return ValidSeat(seat) ? givenAway[seat] : 0;
+}
+
+void AddSeatGivenAway(int seat, uint32_t hundredths, bool entry) {
+    if (!ValidSeat(seat)) return;
+    changed = true;
+    givenAway[seat] = std::min<uint64_t>(uint64_t(givenAway[seat]) + hundredths, MaxGivenAway);
+    if (entry) lastEntry[seat] = std::min(hundredths, givenAway[seat]);
+}
+
+void UndoSeatEntry(int seat) {
+    if (!ValidSeat(seat)) return;
+    changed = true;
+    givenAway[seat] -= std::min(lastEntry[seat], givenAway[seat]);
+    lastEntry[seat] = 0;
+}
+
+void ResetSeatTallies(int seat) {
+    if (!ValidSeat(seat)) return;
+    changed = changed || hints[seat] || givenAway[seat] || lastEntry[seat];
+    hints[seat] = 0;
+    givenAway[seat] = lastEntry[seat] = 0;
 }
 
 void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount], Repairs* repairs) {
@@ -42,7 +89,7 @@ void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[Seat
         return;
     }
     for (int i = 0; i < SeatCount; ++i) {
-        const size_t at = 4 + 12 * size_t(i);
+        const size_t at = 4 + SeatLevelEntrySize * size_t(i);
         const uint8_t* p = bytes + at;
         SeatLevelEntry e{};
         std::memcpy(e.name, p, 8);
@@ -61,6 +108,14 @@ void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[Seat
             Note(repairs, at + 9, which + ": level " + std::to_string(e.level) + " is not known, plays classic");
             e.level = LevelClassic;
         }
+        e.hints = ReadU16(p + 10);
+        e.givenAway = ReadU32(p + 12);
+        e.lastEntry = ReadU32(p + 16);
+        if (e.givenAway > MaxGivenAway || e.lastEntry > e.givenAway) {
+            Note(repairs, at + 12, which + ": points given away that cannot be, the coach's count reset");
+            e.hints = 0;
+            e.givenAway = e.lastEntry = 0;
+        }
         size_t length = std::strlen(e.name);
         std::memset(e.name + length, 0, sizeof e.name - length);
         out[i] = e;
@@ -72,10 +127,13 @@ std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount]) {
     WriteU16(bytes.data(), SeatLevelsVersion);
     WriteU16(bytes.data() + 2, SeatCount);
     for (int i = 0; i < SeatCount; ++i) {
-        uint8_t* p = bytes.data() + 4 + 12 * size_t(i);
+        uint8_t* p = bytes.data() + 4 + SeatLevelEntrySize * size_t(i);
         std::strncpy(reinterpret_cast<char*>(p), entries[i].name, 7);
         p[8] = entries[i].computer ? 1 : 0;
         p[9] = entries[i].level <= LevelExpert ? entries[i].level : LevelClassic;
+        WriteU16(p + 10, entries[i].hints);
+        WriteU32(p + 12, entries[i].givenAway);
+        WriteU32(p + 16, entries[i].lastEntry);
     }
     return bytes;
 }
@@ -102,19 +160,31 @@ void LoadSeatLevels() {
         const bool same = entries[i].computer == (GetSeatComputer(i) ? 1 : 0) &&
                           std::strncmp(entries[i].name, GetSeatName(i), 7) == 0;
         levels[i] = same && GetSeatComputer(i) ? entries[i].level : LevelClassic;
+        hints[i] = same ? entries[i].hints : 0;
+        givenAway[i] = same ? entries[i].givenAway : 0;
+        lastEntry[i] = same ? entries[i].lastEntry : 0;
     }
+    changed = false;
 }
 
-bool SaveSeatLevels() {
+bool SaveSeatLevels(bool always) {
+    if (!changed && !always) return true;
     SeatLevelEntry entries[SeatCount] = {};
     for (int i = 0; i < SeatCount; ++i) {
         std::strncpy(entries[i].name, GetSeatName(i), 7);
         entries[i].computer = GetSeatComputer(i) ? 1 : 0;
         entries[i].level = GetSeatComputer(i) ? levels[i] : LevelClassic;
+        entries[i].hints = hints[i];
+        entries[i].givenAway = givenAway[i];
+        entries[i].lastEntry = lastEntry[i];
     }
     std::vector<uint8_t> bytes = EncodeSeatLevels(entries);
     bool ok = platform::WriteFileAtomically(SeatLevelsPath(), bytes.data(), bytes.size());
-    if (!ok) std::fprintf(stderr, "%s: could not be saved\n", SeatLevelsPath());
+    if (ok) {
+        changed = false;
+    } else {
+        std::fprintf(stderr, "%s: could not be saved\n", SeatLevelsPath());
+    }
     return ok;
 }
 

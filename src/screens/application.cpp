@@ -59,6 +59,7 @@ void Load() {
 // The orderly end writes the statistics too (the faces of a game not yet finished).
 bool SaveOnExit() {
     bool ok = persist::SaveOnExit();
+    ok = persist::SaveSeatLevels() && ok;
     return persist::SaveStatistics() && ok;
 }
 

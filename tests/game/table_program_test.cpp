@@ -302,10 +302,10 @@ TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
     int16_t table[1][2][15];
     ASSERT_TRUE(SheetsOfTrace(run, table));
     std::string levels = ReadFileBytes(run.userDir + "/levels");
-    ASSERT_EQ(levels.size(), 52u);
+    ASSERT_EQ(levels.size(), 84u);
     EXPECT_EQ(levels.substr(4, 3), "Ace");
     EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
-    EXPECT_EQ(int(levels[16 + 9]), 1);      // beginner
+    EXPECT_EQ(int(levels[24 + 9]), 1);      // beginner
 
     platform::SeedRandom(5);
     for (int i = 0; i < 20; ++i) platform::Random();
@@ -361,6 +361,60 @@ TEST_F(TableProgram, HintIsTheCheckersBestMove) {
                           "/hints.txt'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(dir + "/hints.txt"), expected);
+}
+
+// The coach's report after a person's game: the points given away are the sum of what the
+// coach counted for each keep and entry (an entry taken back by Undo no longer counts),
+// and the hints asked for; the file "levels" keeps the count.
+TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
+    ToSetup();
+    Name(0, "Ann");
+    Tap(setup[1204], 800);  // one seat
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1099], 800);   // a hint
+    Tap(table[1006], 300);   // throw all five again: a keep the coach counts
+    Tap(table[1007], 2500);
+    Tap(table[1010], 400);   // Ones, taken back
+    Tap(table[1009], 400);
+    Tap(table[1011], 400);
+    Tap(table[1008], 1000);
+    for (int id = 1010; id <= 1024; ++id) {
+        if (id != 1011) Turn(id);
+    }
+    Line("wait 2000");
+    Line("shot report.png");
+    Line("tap 120 160");
+    Line("wait 2000");
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> given = run.TraceEvents("given");
+    ASSERT_EQ(given.size(), 17u);  // one keep, 16 entries
+    long sum = 0, undone = -1;
+    for (const std::string& g : given) {
+        unsigned seat = 9, whole = 0, part = 0;
+        char kind[8];
+        ASSERT_EQ(std::sscanf(g.c_str(), "given %u %7s %u.%u", &seat, kind, &whole, &part), 4) << g;
+        long h = long(whole) * 100 + long(part);
+        if (undone < 0 && std::string(kind) == "entry") {
+            undone = h;  // the first entry, Ones, is taken back
+        } else {
+            sum += h;
+        }
+    }
+    std::vector<std::string> coach = run.TraceEvents("coach");
+    ASSERT_EQ(coach.size(), 1u);
+    unsigned seat = 9, whole = 0, part = 0, hints = 0;
+    ASSERT_EQ(std::sscanf(coach[0].c_str(), "coach %u %u.%u %u", &seat, &whole, &part, &hints), 4) << coach[0];
+    EXPECT_EQ(seat, 0u);
+    EXPECT_EQ(long(whole) * 100 + long(part), sum);
+    EXPECT_EQ(hints, 1u);
+    std::string levels = ReadFileBytes(run.userDir + "/levels");
+    ASSERT_EQ(levels.size(), 84u);
+    EXPECT_EQ(uint8_t(levels[4 + 10]), 1);  // the hint
 }
 
 // Without the strategy table (missing, or damaged: refused alike) the computer's toggle

@@ -26,6 +26,9 @@ void Entries(SeatLevelEntry e[SeatCount]) {
         e[i].computer = computer[i];
         e[i].level = level[i];
     }
+    e[1].hints = 3;
+    e[1].givenAway = 12345;
+    e[1].lastEntry = 45;
 }
 
 TEST(SeatLevels, RoundTrip) {
@@ -35,7 +38,9 @@ TEST(SeatLevels, RoundTrip) {
     ASSERT_EQ(bytes.size(), SeatLevelsSize);
     EXPECT_EQ(bytes[0], 1);   // version
     EXPECT_EQ(bytes[2], 4);   // seats
-    EXPECT_EQ(bytes[4 + 12 + 9], LevelExpert);
+    EXPECT_EQ(bytes[4 + 20 + 9], LevelExpert);
+    EXPECT_EQ(bytes[4 + 20 + 12], 0x39);  // 12345 hundredths given away, low byte first
+    EXPECT_EQ(bytes[4 + 20 + 13], 0x30);
     Repairs repairs;
     DecodeSeatLevels(bytes.data(), bytes.size(), read, &repairs);
     EXPECT_TRUE(repairs.empty());
@@ -43,6 +48,9 @@ TEST(SeatLevels, RoundTrip) {
         EXPECT_STREQ(read[i].name, written[i].name);
         EXPECT_EQ(read[i].computer, written[i].computer);
         EXPECT_EQ(read[i].level, written[i].level);
+        EXPECT_EQ(read[i].hints, written[i].hints);
+        EXPECT_EQ(read[i].givenAway, written[i].givenAway);
+        EXPECT_EQ(read[i].lastEntry, written[i].lastEntry);
     }
 }
 
@@ -62,9 +70,9 @@ TEST(SeatLevels, DamagedPiecesPlayClassic) {
         {"empty", 0, -1, 0, 0},
         {"version", 0, 2, 0, 0},
         {"seat count", 2, 3, 0, 0},
-        {"unknown level", 4 + 12 + 9, 7, 4, 4 + 12 + 9},
-        {"kind", 4 + 24 + 8, 2, 4, 4 + 24 + 8},
-        {"name without end", 4 + 24 + 7, 'x', 4, 4 + 24},
+        {"unknown level", 4 + 20 + 9, 7, 4, 4 + 20 + 9},
+        {"kind", 4 + 40 + 8, 2, 4, 4 + 40 + 8},
+        {"name without end", 4 + 40 + 7, 'x', 4, 4 + 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,6 +99,18 @@ TEST(SeatLevels, DamagedPiecesPlayClassic) {
             EXPECT_EQ(expert + beginner, 1);
         }
     }
+    // Tallies that cannot be: a last entry above the sum given away resets the count.
+    std::vector<uint8_t> tally = bytes;
+    tally[4 + 20 + 16] = 0xFF;
+    tally[4 + 20 + 17] = 0xFF;
+    SeatLevelEntry read[SeatCount];
+    Repairs repairs;
+    DecodeSeatLevels(tally.data(), tally.size(), read, &repairs);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].offset, 4u + 20 + 12);
+    EXPECT_EQ(read[1].givenAway, 0u);
+    EXPECT_EQ(read[1].hints, 0u);
+    EXPECT_EQ(read[1].level, LevelExpert);  // the level stays
     SeatLevelEntry none[SeatCount];
     DecodeSeatLevels(nullptr, 0, none, nullptr);  // no file: all classic
     for (const SeatLevelEntry& e : none) EXPECT_EQ(e.level, LevelClassic);
@@ -108,7 +128,13 @@ TEST(SeatLevels, HoldOnlyForTheirOwnSeat) {
     SetSeatComputer(2, true);
     SetSeatLevel(1, LevelExpert);
     SetSeatLevel(2, LevelBeginner);
+    ResetSeatTallies(0);
+    AddSeatHint(0);
+    AddSeatGivenAway(0, 250, false);
+    AddSeatGivenAway(0, 100, true);
+    UndoSeatEntry(0);  // the entry taken back
     ASSERT_TRUE(SaveSeatLevels());
+    ResetSeatTallies(0);
     SetSeatLevel(1, LevelClassic);
     SetSeatLevel(2, LevelClassic);
     SetSeatName(2, "Mech");  // another game's seat now
@@ -116,9 +142,14 @@ TEST(SeatLevels, HoldOnlyForTheirOwnSeat) {
     EXPECT_EQ(GetSeatLevel(1), LevelExpert);
     EXPECT_EQ(GetSeatLevel(2), LevelClassic);
     EXPECT_EQ(GetSeatLevel(0), LevelClassic);
+    EXPECT_EQ(GetSeatHints(0), 1);
+    EXPECT_EQ(GetSeatGivenAway(0), 250u);
     unsetenv("QUILLOMAR_USER_DIR");
     ResetSeats();
-    for (int i = 0; i < SeatCount; ++i) SetSeatLevel(i, LevelClassic);
+    for (int i = 0; i < SeatCount; ++i) {
+        SetSeatLevel(i, LevelClassic);
+        ResetSeatTallies(i);
+    }
 }
 
 }  // namespace
