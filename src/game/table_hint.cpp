@@ -103,7 +103,10 @@ void ShowTableHint() {
     const uint16_t highlighted = runtime::ShownFocus();
     uint8_t flags[DiceCount];
     bool anyFlag = false;
-    for (int i = 0; i < DiceCount; ++i) anyFlag = anyFlag || (flags[i] = ThrowFlags[i]) != 0;
+    for (int i = 0; i < DiceCount; ++i) {
+        flags[i] = ThrowFlags[i];
+        anyFlag = anyFlag || flags[i] != 0;
+    }
     if (highlighted >= FirstCombination && highlighted <= LastCombination && Usable(highlighted)) {
         int box = highlighted - FirstCombination;
         if (!best.enter || best.box != box) {
