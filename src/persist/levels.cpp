@@ -18,6 +18,26 @@ uint16_t hints[SeatCount] = {};
 uint32_t givenAway[SeatCount] = {};
 uint32_t lastEntry[SeatCount] = {};
 bool changed = false;  // since the file was read or written
+HallOfFameEntry hintMarks[HallOfFameCapacity] = {};
+
+bool SameEntry(const HallOfFameEntry& a, const HallOfFameEntry& b) {
+    return a.name[0] != '\0' && std::strncmp(a.name, b.name, sizeof a.name) == 0 && a.total == b.total &&
+           std::memcmp(&a.time, &b.time, sizeof a.time) == 0 && a.computer == b.computer;
+}
+
+constexpr size_t MarksAt = 4 + SeatLevelEntrySize * SeatCount;
+
+void ReadTime(const uint8_t* p, platform::SYSTEMTIME& t) {
+    uint16_t* fields[8] = {&t.wYear, &t.wMonth, &t.wDayOfWeek, &t.wDay, &t.wHour, &t.wMinute, &t.wSecond,
+                           &t.wMilliseconds};
+    for (int i = 0; i < 8; ++i) *fields[i] = ReadU16(p + 2 * i);
+}
+
+void WriteTime(uint8_t* p, const platform::SYSTEMTIME& t) {
+    const uint16_t fields[8] = {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                                t.wMilliseconds};
+    for (int i = 0; i < 8; ++i) WriteU16(p + 2 * i, fields[i]);
+}
 
 bool ValidSeat(int seat) {
     return seat >= 0 && seat < SeatCount;
@@ -76,8 +96,12 @@ void ResetSeatTallies(int seat) {
     givenAway[seat] = lastEntry[seat] = 0;
 }
 
-void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount], Repairs* repairs) {
+void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount], Repairs* repairs,
+                      HallOfFameEntry marks[HallOfFameCapacity]) {
     std::memset(out, 0, sizeof(SeatLevelEntry) * SeatCount);
+    if (marks) {
+        for (int m = 0; m < HallOfFameCapacity; ++m) marks[m] = HallOfFameEntry{};
+    }
     if (!bytes) return;
     if (size < SeatLevelsSize) {
         Note(repairs, size, "the file is shorter than its " + std::to_string(SeatLevelsSize) +
@@ -120,10 +144,30 @@ void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[Seat
         std::memset(e.name + length, 0, sizeof e.name - length);
         out[i] = e;
     }
+    for (int m = 0; marks && m < HallOfFameCapacity; ++m) {
+        const size_t at = MarksAt + HintMarkSize * size_t(m);
+        const uint8_t* p = bytes + at;
+        HallOfFameEntry e{};
+        std::memcpy(e.name, p, 8);
+        if (e.name[7] != '\0') {
+            Note(repairs, at, "hint mark " + std::to_string(m + 1) + ": a name without its end, dropped");
+            continue;
+        }
+        e.total = ReadU16(p + 8);
+        ReadTime(p + 10, e.time);
+        marks[m] = e;
+    }
 }
 
-std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount]) {
+std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount],
+                                      const HallOfFameEntry marks[HallOfFameCapacity]) {
     std::vector<uint8_t> bytes(SeatLevelsSize, 0);
+    for (int m = 0; marks && m < HallOfFameCapacity; ++m) {
+        uint8_t* p = bytes.data() + MarksAt + HintMarkSize * size_t(m);
+        std::strncpy(reinterpret_cast<char*>(p), marks[m].name, 7);
+        WriteU16(p + 8, marks[m].total);
+        WriteTime(p + 10, marks[m].time);
+    }
     WriteU16(bytes.data(), SeatLevelsVersion);
     WriteU16(bytes.data() + 2, SeatCount);
     for (int i = 0; i < SeatCount; ++i) {
@@ -136,6 +180,28 @@ std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount]) {
         WriteU32(p + 16, entries[i].lastEntry);
     }
     return bytes;
+}
+
+void MarkHallOfFameHints(const HallOfFameEntry& entry) {
+    // Only marks of entries still in the hall of fame are kept, the new one first.
+    HallOfFameEntry kept[HallOfFameCapacity] = {};
+    int n = 0;
+    kept[n++] = entry;
+    for (const HallOfFameEntry& m : hintMarks) {
+        if (n >= HallOfFameCapacity || SameEntry(m, entry)) continue;
+        bool listed = false;
+        for (int r = 0; r < HallOfFame.count && r < HallOfFameCapacity; ++r)
+            listed = listed || SameEntry(m, HallOfFame.entries[r]);
+        if (listed) kept[n++] = m;
+    }
+    for (int m = 0; m < HallOfFameCapacity; ++m) hintMarks[m] = kept[m];
+    changed = true;
+}
+
+bool HallOfFameHadHints(const HallOfFameEntry& entry) {
+    for (const HallOfFameEntry& m : hintMarks)
+        if (SameEntry(m, entry)) return true;
+    return false;
 }
 
 const char* SeatLevelsPath() {
@@ -154,7 +220,7 @@ void LoadSeatLevels() {
     }
     SeatLevelEntry entries[SeatCount];
     Repairs repairs;
-    DecodeSeatLevels(file ? bytes.data() : nullptr, size, entries, &repairs);
+    DecodeSeatLevels(file ? bytes.data() : nullptr, size, entries, &repairs, hintMarks);
     for (const Repair& r : repairs) std::fprintf(stderr, "%s: offset %zu: %s\n", path, r.offset, r.what.c_str());
     for (int i = 0; i < SeatCount; ++i) {
         const bool same = entries[i].computer == (GetSeatComputer(i) ? 1 : 0) &&
@@ -178,7 +244,7 @@ bool SaveSeatLevels(bool always) {
         entries[i].givenAway = givenAway[i];
         entries[i].lastEntry = lastEntry[i];
     }
-    std::vector<uint8_t> bytes = EncodeSeatLevels(entries);
+    std::vector<uint8_t> bytes = EncodeSeatLevels(entries, hintMarks);
     bool ok = platform::WriteFileAtomically(SeatLevelsPath(), bytes.data(), bytes.size());
     if (ok) {
         changed = false;

@@ -7,6 +7,8 @@
 //   4 80  per seat, 20 bytes: name (8, zero-ended), computer flag (0/1), level (0 the
 //         classic player, 1 beginner, 2 expert), hints (16 bits), points given away
 //         (hundredths, 32 bits), of them the last entry's (for its undo, 32 bits)
+//  84 156 the hall of fame's games played with hints, 6 x 26 bytes: name (8, zero-ended;
+//         empty: none), total (16 bits), time (8 x 16 bits, as the hall of fame stores it)
 //
 // A seat's level holds only while the saved game's seat has the same name and kind, so a
 // file left from another game never changes how a seat plays.
@@ -24,7 +26,8 @@ namespace persist {
 constexpr const char* SeatLevelsName = "levels";
 constexpr uint16_t SeatLevelsVersion = 1;
 constexpr size_t SeatLevelEntrySize = 20;
-constexpr size_t SeatLevelsSize = 4 + SeatLevelEntrySize * SeatCount;
+constexpr size_t HintMarkSize = 26;
+constexpr size_t SeatLevelsSize = 4 + SeatLevelEntrySize * SeatCount + HintMarkSize * HallOfFameCapacity;
 // No sheet can give away more (15 entries and 2 x 15 + 3 keeps, far below 3000 each).
 constexpr uint32_t MaxGivenAway = 100000000;
 constexpr uint8_t LevelClassic = 0, LevelBeginner = 1, LevelExpert = 2;
@@ -51,6 +54,11 @@ void UndoSeatEntry(int seat);
 // A new game: no hints, nothing given away.
 void ResetSeatTallies(int seat);
 
+// A hall-of-fame entry of a game played with hints is marked (marks of entries no longer
+// in the hall of fame go); whether an entry is marked.
+void MarkHallOfFameHints(const HallOfFameEntry& entry);
+bool HallOfFameHadHints(const HallOfFameEntry& entry);
+
 // Reads the file (missing: every seat classic); a damaged piece is reset and said on
 // stderr; a seat whose name or kind differs from the saved game's plays classic.
 void LoadSeatLevels();
@@ -64,7 +72,8 @@ const char* SeatLevelsPath();
 // classic; tallies that cannot be (more given away than any sheet can, a last entry above
 // the sum) are reset.
 void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount],
-                      Repairs* repairs = nullptr);
-std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount]);
+                      Repairs* repairs = nullptr, HallOfFameEntry marks[HallOfFameCapacity] = nullptr);
+std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount],
+                                      const HallOfFameEntry marks[HallOfFameCapacity] = nullptr);
 
 }  // namespace persist

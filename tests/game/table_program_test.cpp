@@ -302,7 +302,7 @@ TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
     int16_t table[1][2][15];
     ASSERT_TRUE(SheetsOfTrace(run, table));
     std::string levels = ReadFileBytes(run.userDir + "/levels");
-    ASSERT_EQ(levels.size(), 84u);
+    ASSERT_EQ(levels.size(), 240u);
     EXPECT_EQ(levels.substr(4, 3), "Ace");
     EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
     EXPECT_EQ(int(levels[24 + 9]), 1);      // beginner
@@ -387,6 +387,7 @@ TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
     Line("shot report.png");
     Line("tap 120 160");
     Line("wait 2000");
+    Line("shot fame.png");
     ProgramRun run;
     run.script = script;
     ASSERT_TRUE(run.Start());
@@ -413,8 +414,10 @@ TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
     EXPECT_EQ(long(whole) * 100 + long(part), sum);
     EXPECT_EQ(hints, 1u);
     std::string levels = ReadFileBytes(run.userDir + "/levels");
-    ASSERT_EQ(levels.size(), 84u);
+    ASSERT_EQ(levels.size(), 240u);
     EXPECT_EQ(uint8_t(levels[4 + 10]), 1);  // the hint
+    // The hall of fame marks the game as played with hints.
+    EXPECT_EQ(levels.substr(84, 4), std::string("Ann\0", 4));
 }
 
 // Without the strategy table (missing, or damaged: refused alike) the computer's toggle

@@ -116,6 +116,50 @@ TEST(SeatLevels, DamagedPiecesPlayClassic) {
     for (const SeatLevelEntry& e : none) EXPECT_EQ(e.level, LevelClassic);
 }
 
+// The hall of fame's marks of games played with hints: written and read back, a damaged
+// one dropped, and only the marks of entries still listed kept when one is added.
+TEST(SeatLevels, HallOfFameHintMarks) {
+    SeatLevelEntry seats[SeatCount];
+    Entries(seats);
+    HallOfFameEntry marks[HallOfFameCapacity] = {};
+    std::strncpy(marks[0].name, "Ann", 7);
+    marks[0].total = 312;
+    marks[0].time = {2026, 7, 0, 4, 12, 30, 5, 0};
+    std::vector<uint8_t> bytes = EncodeSeatLevels(seats, marks);
+    ASSERT_EQ(bytes.size(), SeatLevelsSize);
+    SeatLevelEntry readSeats[SeatCount];
+    HallOfFameEntry read[HallOfFameCapacity];
+    Repairs repairs;
+    DecodeSeatLevels(bytes.data(), bytes.size(), readSeats, &repairs, read);
+    EXPECT_TRUE(repairs.empty());
+    EXPECT_STREQ(read[0].name, "Ann");
+    EXPECT_EQ(read[0].total, 312);
+    EXPECT_EQ(read[0].time.wMinute, 30);
+    EXPECT_EQ(read[1].name[0], '\0');
+    bytes[4 + 80 + 7] = 'x';  // the mark's name runs on
+    repairs.clear();
+    DecodeSeatLevels(bytes.data(), bytes.size(), readSeats, &repairs, read);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].offset, 4u + 80);
+    EXPECT_EQ(read[0].name[0], '\0');
+
+    // In the program: a mark of an entry no longer listed goes when another is added.
+    HallOfFameRecord saved = HallOfFame;
+    HallOfFame = HallOfFameRecord{};
+    HallOfFame.count = 1;
+    HallOfFame.entries[0] = marks[0];
+    MarkHallOfFameHints(marks[0]);
+    EXPECT_TRUE(HallOfFameHadHints(marks[0]));
+    HallOfFameEntry other = marks[0];
+    other.total = 200;
+    EXPECT_FALSE(HallOfFameHadHints(other));
+    HallOfFame.entries[0] = other;  // the first entry pushed out by the second
+    MarkHallOfFameHints(other);
+    EXPECT_TRUE(HallOfFameHadHints(other));
+    EXPECT_FALSE(HallOfFameHadHints(marks[0]));
+    HallOfFame = saved;
+}
+
 // A level holds only while the saved game's seat has the name and kind it was written for.
 TEST(SeatLevels, HoldOnlyForTheirOwnSeat) {
     std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/seat-levels";
