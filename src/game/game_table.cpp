@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "audio/sound.h"
+#include "game/coach.h"
 #include "game/combinations.h"
 #include "game/computer.h"
 #include "game/dice.h"
@@ -580,6 +581,7 @@ void PassTurn() {
     if (complete) {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+        if (!ending.computer && StrategyAvailable()) persist::CountCoachGame(CurrentPlayer);
         persist::CountFinishedGame(CurrentPlayer, PlayerTotal(CurrentPlayer),
                                    UpperTotals(CurrentPlayer).bonus != 0,
                                    ending.scores[General - FirstCombination] > 0);

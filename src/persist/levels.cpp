@@ -19,6 +19,8 @@ uint32_t givenAway[SeatCount] = {};
 uint32_t lastEntry[SeatCount] = {};
 bool changed = false;  // since the file was read or written
 HallOfFameEntry hintMarks[HallOfFameCapacity] = {};
+CoachNameFigures figures[CoachNameCapacity] = {};
+constexpr size_t FiguresAt = 4 + SeatLevelEntrySize * SeatCount + HintMarkSize * HallOfFameCapacity;
 
 bool SameEntry(const HallOfFameEntry& a, const HallOfFameEntry& b) {
     return a.name[0] != '\0' && std::strncmp(a.name, b.name, sizeof a.name) == 0 && a.total == b.total &&
@@ -97,10 +99,13 @@ void ResetSeatTallies(int seat) {
 }
 
 void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount], Repairs* repairs,
-                      HallOfFameEntry marks[HallOfFameCapacity]) {
+                      HallOfFameEntry marks[HallOfFameCapacity], CoachNameFigures names[CoachNameCapacity]) {
     std::memset(out, 0, sizeof(SeatLevelEntry) * SeatCount);
     if (marks) {
         for (int m = 0; m < HallOfFameCapacity; ++m) marks[m] = HallOfFameEntry{};
+    }
+    if (names) {
+        for (int n = 0; n < CoachNameCapacity; ++n) names[n] = CoachNameFigures{};
     }
     if (!bytes) return;
     if (size < SeatLevelsSize) {
@@ -157,11 +162,38 @@ void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[Seat
         ReadTime(p + 10, e.time);
         marks[m] = e;
     }
+    int kept = 0;
+    for (int n = 0; names && n < CoachNameCapacity; ++n) {
+        const size_t at = FiguresAt + CoachNameSize * size_t(n);
+        const uint8_t* p = bytes + at;
+        CoachNameFigures f{};
+        std::memcpy(f.name, p, 8);
+        if (f.name[0] == '\0') continue;
+        f.games = ReadU32(p + 8);
+        f.hints = ReadU32(p + 12);
+        f.givenAway = ReadU32(p + 16);
+        if (f.name[7] != '\0' || f.games == 0 ||
+            uint64_t(f.givenAway) > uint64_t(f.games) * MaxGivenAway) {
+            Note(repairs, at, "coach figures " + std::to_string(n + 1) + ": not a name's figures, dropped");
+            continue;
+        }
+        size_t length = std::strlen(f.name);
+        std::memset(f.name + length, 0, sizeof f.name - length);
+        names[kept++] = f;
+    }
 }
 
 std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount],
-                                      const HallOfFameEntry marks[HallOfFameCapacity]) {
+                                      const HallOfFameEntry marks[HallOfFameCapacity],
+                                      const CoachNameFigures names[CoachNameCapacity]) {
     std::vector<uint8_t> bytes(SeatLevelsSize, 0);
+    for (int n = 0; names && n < CoachNameCapacity; ++n) {
+        uint8_t* p = bytes.data() + FiguresAt + CoachNameSize * size_t(n);
+        std::strncpy(reinterpret_cast<char*>(p), names[n].name, 7);
+        WriteU32(p + 8, names[n].games);
+        WriteU32(p + 12, names[n].hints);
+        WriteU32(p + 16, names[n].givenAway);
+    }
     for (int m = 0; marks && m < HallOfFameCapacity; ++m) {
         uint8_t* p = bytes.data() + MarksAt + HintMarkSize * size_t(m);
         std::strncpy(reinterpret_cast<char*>(p), marks[m].name, 7);
@@ -204,6 +236,42 @@ bool HallOfFameHadHints(const HallOfFameEntry& entry) {
     return false;
 }
 
+void CountCoachGame(int seat) {
+    if (!ValidSeat(seat) || GetSeatComputer(seat)) return;
+    char name[8] = {};
+    std::strncpy(name, GetSeatName(seat), 7);
+    if (name[0] == '\0') return;
+    int found = 0;
+    while (found < CoachNameCapacity && figures[found].name[0] != '\0' &&
+           std::strncmp(figures[found].name, name, sizeof name) != 0)
+        ++found;
+    CoachNameFigures f{};
+    if (found < CoachNameCapacity && figures[found].name[0] != '\0') {
+        f = figures[found];
+    } else {
+        std::memcpy(f.name, name, sizeof name);
+        if (found == CoachNameCapacity) found = CoachNameCapacity - 1;  // a full list forgets its last
+    }
+    if (f.games < UINT32_MAX) ++f.games;
+    f.hints = f.hints > UINT32_MAX - hints[seat] ? UINT32_MAX : f.hints + hints[seat];
+    f.givenAway = uint32_t(std::min<uint64_t>(uint64_t(f.givenAway) + givenAway[seat], UINT32_MAX));
+    // The most recently finished name goes first.
+    for (int i = found; i > 0; --i) figures[i] = figures[i - 1];
+    figures[0] = f;
+    changed = true;
+}
+
+const CoachNameFigures* CoachFiguresOf(const char* name) {
+    for (const CoachNameFigures& f : figures)
+        if (f.name[0] != '\0' && std::strncmp(f.name, name, 7) == 0) return &f;
+    return nullptr;
+}
+
+void ClearCoachFigures() {
+    for (CoachNameFigures& f : figures) f = CoachNameFigures{};
+    changed = true;
+}
+
 const char* SeatLevelsPath() {
     levelsPath = platform::UserDataPath(SeatLevelsName);
     return levelsPath.c_str();
@@ -220,7 +288,7 @@ void LoadSeatLevels() {
     }
     SeatLevelEntry entries[SeatCount];
     Repairs repairs;
-    DecodeSeatLevels(file ? bytes.data() : nullptr, size, entries, &repairs, hintMarks);
+    DecodeSeatLevels(file ? bytes.data() : nullptr, size, entries, &repairs, hintMarks, figures);
     for (const Repair& r : repairs) std::fprintf(stderr, "%s: offset %zu: %s\n", path, r.offset, r.what.c_str());
     for (int i = 0; i < SeatCount; ++i) {
         const bool same = entries[i].computer == (GetSeatComputer(i) ? 1 : 0) &&
@@ -244,7 +312,7 @@ bool SaveSeatLevels(bool always) {
         entries[i].givenAway = givenAway[i];
         entries[i].lastEntry = lastEntry[i];
     }
-    std::vector<uint8_t> bytes = EncodeSeatLevels(entries, hintMarks);
+    std::vector<uint8_t> bytes = EncodeSeatLevels(entries, hintMarks, figures);
     bool ok = platform::WriteFileAtomically(SeatLevelsPath(), bytes.data(), bytes.size());
     if (ok) {
         changed = false;

@@ -9,6 +9,8 @@
 //         (hundredths, 32 bits), of them the last entry's (for its undo, 32 bits)
 //  84 156 the hall of fame's games played with hints, 6 x 26 bytes: name (8, zero-ended;
 //         empty: none), total (16 bits), time (8 x 16 bits, as the hall of fame stores it)
+// 240 1280 each person's coach figures, 64 x 20 bytes: name (8, zero-ended; empty: none),
+//         games counted, hints, points given away (hundredths), 32 bits each
 //
 // A seat's level holds only while the saved game's seat has the same name and kind, so a
 // file left from another game never changes how a seat plays.
@@ -27,7 +29,18 @@ constexpr const char* SeatLevelsName = "levels";
 constexpr uint16_t SeatLevelsVersion = 1;
 constexpr size_t SeatLevelEntrySize = 20;
 constexpr size_t HintMarkSize = 26;
-constexpr size_t SeatLevelsSize = 4 + SeatLevelEntrySize * SeatCount + HintMarkSize * HallOfFameCapacity;
+constexpr size_t CoachNameSize = 20;
+constexpr int CoachNameCapacity = 64;  // names kept; the least recently finished goes first
+constexpr size_t SeatLevelsSize = 4 + SeatLevelEntrySize * SeatCount + HintMarkSize * HallOfFameCapacity +
+                                  CoachNameSize * CoachNameCapacity;
+
+// A person's coach figures over the games finished with the coach.
+struct CoachNameFigures {
+    char name[8];
+    uint32_t games;
+    uint32_t hints;
+    uint32_t givenAway;  // hundredths
+};
 // No sheet can give away more (15 entries and 2 x 15 + 3 keeps, far below 3000 each).
 constexpr uint32_t MaxGivenAway = 100000000;
 constexpr uint8_t LevelClassic = 0, LevelBeginner = 1, LevelExpert = 2;
@@ -59,6 +72,12 @@ void ResetSeatTallies(int seat);
 void MarkHallOfFameHints(const HallOfFameEntry& entry);
 bool HallOfFameHadHints(const HallOfFameEntry& entry);
 
+// A person's game has finished with the coach: the seat's hints and points given away go
+// to its name's figures. The figures of a person's name (null: none yet). Forgetting all.
+void CountCoachGame(int seat);
+const CoachNameFigures* CoachFiguresOf(const char* name);
+void ClearCoachFigures();
+
 // Reads the file (missing: every seat classic); a damaged piece is reset and said on
 // stderr; a seat whose name or kind differs from the saved game's plays classic.
 void LoadSeatLevels();
@@ -72,8 +91,10 @@ const char* SeatLevelsPath();
 // classic; tallies that cannot be (more given away than any sheet can, a last entry above
 // the sum) are reset.
 void DecodeSeatLevels(const uint8_t* bytes, size_t size, SeatLevelEntry out[SeatCount],
-                      Repairs* repairs = nullptr, HallOfFameEntry marks[HallOfFameCapacity] = nullptr);
+                      Repairs* repairs = nullptr, HallOfFameEntry marks[HallOfFameCapacity] = nullptr,
+                      CoachNameFigures figures[CoachNameCapacity] = nullptr);
 std::vector<uint8_t> EncodeSeatLevels(const SeatLevelEntry entries[SeatCount],
-                                      const HallOfFameEntry marks[HallOfFameCapacity] = nullptr);
+                                      const HallOfFameEntry marks[HallOfFameCapacity] = nullptr,
+                                      const CoachNameFigures figures[CoachNameCapacity] = nullptr);
 
 }  // namespace persist

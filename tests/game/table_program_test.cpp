@@ -302,7 +302,7 @@ TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
     int16_t table[1][2][15];
     ASSERT_TRUE(SheetsOfTrace(run, table));
     std::string levels = ReadFileBytes(run.userDir + "/levels");
-    ASSERT_EQ(levels.size(), 240u);
+    ASSERT_EQ(levels.size(), 1520u);
     EXPECT_EQ(levels.substr(4, 3), "Ace");
     EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
     EXPECT_EQ(int(levels[24 + 9]), 1);      // beginner
@@ -414,10 +414,17 @@ TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
     EXPECT_EQ(long(whole) * 100 + long(part), sum);
     EXPECT_EQ(hints, 1u);
     std::string levels = ReadFileBytes(run.userDir + "/levels");
-    ASSERT_EQ(levels.size(), 240u);
+    ASSERT_EQ(levels.size(), 1520u);
     EXPECT_EQ(uint8_t(levels[4 + 10]), 1);  // the hint
     // The hall of fame marks the game as played with hints.
     EXPECT_EQ(levels.substr(84, 4), std::string("Ann\0", 4));
+    // The name's coach figures: one game, one hint, the points given away.
+    EXPECT_EQ(levels.substr(240, 4), std::string("Ann\0", 4));
+    EXPECT_EQ(uint8_t(levels[240 + 8]), 1);
+    EXPECT_EQ(uint8_t(levels[240 + 12]), 1);
+    uint32_t figure = 0;
+    for (int b = 3; b >= 0; --b) figure = figure * 256 + uint8_t(levels[240 + 16 + b]);
+    EXPECT_EQ(long(figure), sum);
 }
 
 // Without the strategy table (missing, or damaged: refused alike) the computer's toggle

@@ -160,6 +160,55 @@ TEST(SeatLevels, HallOfFameHintMarks) {
     HallOfFame = saved;
 }
 
+// Each person's coach figures: a finished game adds the seat's hints and points given away
+// to its name (computers have none); written and read back; erased with the statistics.
+TEST(SeatLevels, CoachFiguresOfEachName) {
+    ResetSeats();
+    ClearCoachFigures();
+    SetSeatName(0, "Ann");
+    SetSeatName(1, "Robo 2");
+    SetSeatComputer(1, true);
+    for (int game = 0; game < 2; ++game) {
+        for (int s = 0; s < 2; ++s) {
+            ResetSeatTallies(s);
+            AddSeatHint(s);
+            AddSeatGivenAway(s, 1000 + 500 * uint32_t(game), false);
+            CountCoachGame(s);
+        }
+    }
+    const CoachNameFigures* ann = CoachFiguresOf("Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->games, 2u);
+    EXPECT_EQ(ann->hints, 2u);
+    EXPECT_EQ(ann->givenAway, 2500u);
+    EXPECT_EQ(CoachFiguresOf("Robo 2"), nullptr);
+
+    SeatLevelEntry seats[SeatCount];
+    Entries(seats);
+    CoachNameFigures figures[CoachNameCapacity] = {};
+    figures[0] = *ann;
+    std::vector<uint8_t> bytes = EncodeSeatLevels(seats, nullptr, figures);
+    CoachNameFigures read[CoachNameCapacity];
+    SeatLevelEntry readSeats[SeatCount];
+    Repairs repairs;
+    DecodeSeatLevels(bytes.data(), bytes.size(), readSeats, &repairs, nullptr, read);
+    EXPECT_TRUE(repairs.empty());
+    EXPECT_STREQ(read[0].name, "Ann");
+    EXPECT_EQ(read[0].givenAway, 2500u);
+    bytes[240 + 8] = 0;  // no games, yet figures: dropped
+    bytes[240 + 9] = 0;
+    repairs.clear();
+    DecodeSeatLevels(bytes.data(), bytes.size(), readSeats, &repairs, nullptr, read);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].offset, 240u);
+    EXPECT_EQ(read[0].name[0], '\0');
+
+    ClearCoachFigures();
+    EXPECT_EQ(CoachFiguresOf("Ann"), nullptr);
+    for (int s = 0; s < SeatCount; ++s) ResetSeatTallies(s);
+    ResetSeats();
+}
+
 // A level holds only while the saved game's seat has the name and kind it was written for.
 TEST(SeatLevels, HoldOnlyForTheirOwnSeat) {
     std::string dir = std::string(QUILLOMAR_TEST_OUTPUT) + "/seat-levels";
