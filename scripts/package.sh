@@ -18,6 +18,7 @@ expected=(
   ./usr/share/games/quillomar/bmps
   ./usr/share/games/quillomar/icon
   ./usr/share/games/quillomar/70
+  ./usr/share/games/quillomar/strategy
   ./usr/share/applications/io.github.vantrel.Quillomar.desktop
   ./usr/share/metainfo/io.github.vantrel.Quillomar.metainfo.xml
   ./usr/share/man/man6/quillomar.6.gz

@@ -12,7 +12,9 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 # The Debian package from the same build: no second build of the game.
 bash scripts/package.sh build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_BENCH=OFF >/dev/null
+# The sanitizer build takes the plain build's strategy table instead of working it out.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_SANITIZE=ON -DQUILLOMAR_BENCH=OFF \
+  -DQUILLOMAR_STRATEGY_TABLE="$PWD/build/data/strategy" >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900

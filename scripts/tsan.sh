@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_TSAN=ON -DQUILLOMAR_BENCH=OFF >/dev/null
+# The plain build's strategy table, when there is one, instead of working it out again.
+table=()
+[ -f build/data/strategy ] && table=(-DQUILLOMAR_STRATEGY_TABLE="$PWD/build/data/strategy")
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLOMAR_TSAN=ON -DQUILLOMAR_BENCH=OFF "${table[@]}" >/dev/null
 cmake --build build-tsan -j"$jobs" --target test_driver test_audio
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 # As ctest runs them: dummy drivers, a home of their own, nothing of the caller's session.

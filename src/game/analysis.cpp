@@ -235,12 +235,15 @@ void Answer(const long fields[FieldCount], std::string& out) {
 
 }  // namespace
 
+AnalyseResult ReadAnalyseLine(const char* line, long fields[AnalyseFieldCount], std::string& error) {
+    if (ReadUsualLine(line, fields)) return AnalyseResult::Done;
+    return ReadAnyLine(line, fields, error);
+}
+
 AnalyseResult AnalyseLine(const char* line, std::string& out, std::string& error) {
     long fields[FieldCount];
-    if (!ReadUsualLine(line, fields)) {
-        AnalyseResult read = ReadAnyLine(line, fields, error);
-        if (read != AnalyseResult::Done) return read;
-    }
+    AnalyseResult read = ReadAnalyseLine(line, fields, error);
+    if (read != AnalyseResult::Done) return read;
     Answer(fields, out);
     return AnalyseResult::Done;
 }

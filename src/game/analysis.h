@@ -12,4 +12,8 @@ enum class AnalyseResult { Done, Blank, Bad };
 // Done: out holds the answer line without a newline; Bad: error says why.
 AnalyseResult AnalyseLine(const char* line, std::string& out, std::string& error);
 
+// The reading alone: Done with the 22 fields, Blank, or Bad with the reason.
+constexpr int AnalyseFieldCount = 22;
+AnalyseResult ReadAnalyseLine(const char* line, long fields[AnalyseFieldCount], std::string& error);
+
 }  // namespace game

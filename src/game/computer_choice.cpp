@@ -1,8 +1,10 @@
 // The computer player's choices: which combination to enter and which dice to throw.
 // They read only a score sheet and the facts of a throw, so that the game, the rules
 // checker and the simulated games ask the very same questions.
+#include "game/coach.h"
 #include "game/combinations.h"
 #include "game/computer.h"
+#include "persist/levels.h"
 #include "persist/seats.h"
 
 namespace game {
@@ -91,6 +93,16 @@ bool AimCombination(int seat, uint8_t flags[5], int16_t missing) {
 }
 
 ComputerDecisionData ComputerDecision(int seat, int16_t rollsLeft) {
+    ComputerLevel level = static_cast<ComputerLevel>(persist::GetSeatLevel(seat));
+    if (level != ComputerLevel::Classic && seat >= 0 && seat < persist::SeatCount) {
+        // The expert and the beginner decide from the strategy table (the classic player
+        // when it is unavailable); the presses that follow are the same.
+        static TurnCoach coach;
+        int16_t dice[5];
+        CurrentDice(dice);
+        const persist::PlayerRecord& s = persist::Seats[seat];
+        return LevelDecisionOn(level, coach, s.scores, dice, s.rollsMade, rollsLeft, static_cast<uint64_t>(seat));
+    }
     ThrowFacts scratch;
     return ComputerDecisionOn(SeatOpenRows(seat), FactsOfCurrentDice(scratch), rollsLeft);
 }

@@ -3,13 +3,16 @@
 #include <SDL.h>
 
 #include "audio/sound.h"
+#include "game/coach.h"
 #include "game/combinations.h"
 #include "game/computer.h"
 #include "game/dice.h"
 #include "game/score_sheet.h"
+#include "game/table_hint.h"
 #include "game/table_draw.h"
 #include "game/table_state.h"
 #include "game/table_timing.h"
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
 #include "persist/stats.h"
@@ -230,6 +233,8 @@ bool OnKey(const runtime::Event& e) {
             const uint16_t highlighted = runtime::ShownFocus();
             if (IsCombination(highlighted) && Usable(highlighted)) {
                 runtime::PressFormButton(highlighted);
+            } else if (highlighted == HintButton) {
+                ShowTableHint();
             } else {
                 PressPlayButton();
             }
@@ -241,6 +246,10 @@ bool OnKey(const runtime::Event& e) {
         case runtime::KeyUp:
         case runtime::KeyDown:
             MoveHighlight(key == runtime::KeyDown ? 1 : -1);
+            return true;
+        case 'h':
+        case 'H':
+            ShowTableHint();
             return true;
         case 'u':
         case runtime::KeyBackspace:
@@ -263,6 +272,7 @@ void SaveProgressNow() {
     OnFormExit();
     persist::SaveProgress(GameTableForm);
     persist::SaveStatistics();
+    persist::SaveSeatLevels();
 }
 
 bool OnPenDown(const runtime::Event& e) {
@@ -298,6 +308,7 @@ void OnRoll() {
         screen::ShowAlert(SelectDiceAlert, "Please, select a dice to throw!", " ", " ");
         return;
     }
+    if (Current().rollsMade >= 1 && !Current().computer) CountPersonKeep();
     BeginBatchOver({RollButton, StopButton});
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
@@ -356,6 +367,7 @@ void OnStop() {
 void OnCombination(uint16_t id) {
     runtime::ShowFocusOn(0);
     persist::PlayerRecord& p = Current();
+    if (!p.computer) CountPersonEntry(id);
     int16_t score = CombinationScore(static_cast<int16_t>(id), p.rollsMade);
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
@@ -390,6 +402,7 @@ void OnUndo() {
     if (UndoRecord.nextUsable) ShowButton(NextButton);
     if (IsCombination(static_cast<uint16_t>(UndoRecord.combinationId))) {
         Current().scores[UndoRecord.combinationId - FirstCombination] = -1;
+        persist::UndoSeatEntry(CurrentPlayer);
     }
     // The dice are back on offer.
     SetScorePreview(!Current().computer);
@@ -412,6 +425,9 @@ bool OnControlSelect(uint16_t id) {
             return true;
         case NextButton:
             PassTurn();
+            return true;
+        case HintButton:
+            ShowTableHint();
             return true;
         case NextSheetButton:
         case PreviousSheetButton:
@@ -519,6 +535,8 @@ void ShowCombinationButtons(int seat, bool hideAll) {
 
 void EnterSheetView() {
     if (view.viewing) return;
+    // The hint is never part of the column kept under the cover.
+    screen::HideFormButton(HintButton);
     for (int i = 0; i < 4; ++i) {
         view.playButtons[i] = Usable(PlayButtons[i]);
         screen::HideFormButton(PlayButtons[i]);
@@ -540,6 +558,7 @@ void EnterSheetView() {
 
 void LeaveSheetView() {
     if (view.column) screen::BlitAt(view.column, ButtonColumnX, 0);
+    screen::HideFormButton(HintButton);  // what lay under it; shown again when offered
     for (int i = 0; i < 4; ++i) ShowOrHide(PlayButtons[i], view.playButtons[i]);
     for (int i = 0; i < CombinationCount; ++i) {
         if (view.combinations[i]) ShowButton(static_cast<uint16_t>(FirstCombination + i));
@@ -562,6 +581,7 @@ void PassTurn() {
     if (complete) {
         ending.seatState = persist::SeatFinished;
         screens::AddToHallOfFame(CurrentPlayer, static_cast<uint16_t>(PlayerTotal(CurrentPlayer)));
+        if (!ending.computer && StrategyAvailable()) persist::CountCoachGame(CurrentPlayer);
         persist::CountFinishedGame(CurrentPlayer, PlayerTotal(CurrentPlayer),
                                    UpperTotals(CurrentPlayer).bonus != 0,
                                    ending.scores[General - FirstCombination] > 0);
@@ -589,6 +609,7 @@ void PassTurn() {
         platform::TraceLine("game over");
         DrawPlayersPanel(CurrentPlayer);
         ShowResults();
+        DrawCoachReport();
         // The tap or key that ends the results does nothing else.
         runtime::WaitPenOrKey(0);
         runtime::FlushEvents();
@@ -609,7 +630,28 @@ void PassTurn() {
     DrawRollsLeft();
 }
 
+namespace {
+bool HandleTableEvent(runtime::Event& event);
+}  // namespace
+
 bool GameTableHandler(runtime::Event& event) {
+    // The hint's marks go before the table acts on any input, and the Hint button follows
+    // the turn after it.
+    const bool input = event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown ||
+                       event.kind == runtime::EvControlEnter || event.kind == runtime::EvControlSelect ||
+                       event.kind == runtime::EvFormExit;
+    if (input) ClearTableHint();
+    // Hint shares Undo's place: it is off the screen before the table shows anything
+    // there (a pen-down leaves it, as the press it starts may be on Hint itself).
+    if (input && event.kind != runtime::EvPenDown && Usable(HintButton)) screen::HideFormButton(HintButton);
+    const bool handled = HandleTableEvent(event);
+    if (input || event.kind == runtime::EvFormEnter) UpdateHintButton();
+    return handled;
+}
+
+namespace {
+
+bool HandleTableEvent(runtime::Event& event) {
     switch (event.kind) {
         case runtime::EvNone:
             SpinDice();
@@ -639,5 +681,7 @@ bool GameTableHandler(runtime::Event& event) {
             return false;
     }
 }
+
+}  // namespace
 
 }  // namespace game

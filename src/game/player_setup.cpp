@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "game/coach.h"
 #include "game/keyboard.h"
 #include "game/table_state.h"
 #include "kit/kit.h"
 #include "kit/text_box.h"
+#include "persist/levels.h"
 #include "persist/seats.h"
 #include "platform/random.h"
 #include "platform/trace.h"
@@ -30,6 +32,14 @@ constexpr uint32_t CountStep = 1000 / 15;
 constexpr uint16_t CountFrames[6] = {0, 8, 12, 16, 20, 28};
 
 int16_t seatCount = 1;
+// The level each seat's computer toggle shows (persist::Level...): the classic player
+// ("CPU") unless the player stepped on to the expert or the beginner.
+uint8_t seatLevel[persist::SeatCount] = {};
+// The expert and the beginner are offered only with the strategy table.
+bool levelsOffered = false;
+// Faces of the computer toggle for the expert and the beginner: 2230 + 4 x seat, + 2 for
+// the beginner (+ 1 pressed); the classic player keeps the range's "CPU".
+constexpr uint16_t FirstLevelFace = 2230;
 // These two outlive the form: the picture carries on from where it was left.
 uint16_t countFrame = CountFrames[1];
 uint8_t previousCount = 1;
@@ -71,8 +81,15 @@ void DrawCountFrame() {
     platform::TraceLine("frame %d", FirstCountBitmap + countFrame);
 }
 
+uint16_t LevelFace(int seat, uint8_t level) {
+    if (level == persist::LevelExpert) return uint16_t(FirstLevelFace + 4 * seat);
+    if (level == persist::LevelBeginner) return uint16_t(FirstLevelFace + 4 * seat + 2);
+    return 0;
+}
+
 void ShowOneToggle(int seat, bool computer) {
     if (computer) {
+        runtime::SetButtonFace(ComputerToggle(seat), LevelFace(seat, seatLevel[seat]));
         screen::HideFormButton(PersonToggle(seat));
         screen::ShowFormButton(ComputerToggle(seat), false, true);
     } else {
@@ -160,6 +177,19 @@ bool HandleSelect(uint16_t id) {
             break;
     }
     if (id >= FirstSeatToggle && id < FirstSeatToggle + 2 * persist::SeatCount) {
+        const int seat = (id - FirstSeatToggle) / 2;
+        // The computer's toggle steps through the levels: the classic player ("CPU"),
+        // the expert, the beginner ("Novice"), then back to a person.
+        if (id == ComputerToggle(seat) && levelsOffered && seatLevel[seat] != persist::LevelBeginner) {
+            seatLevel[seat] =
+                seatLevel[seat] == persist::LevelClassic ? persist::LevelExpert : persist::LevelBeginner;
+            runtime::SetButtonFace(id, LevelFace(seat, seatLevel[seat]));
+            screen::ShowFormButton(id, false, true);
+            platform::TraceLine("level %d %s", seat, ComputerLevelName(ComputerLevel(seatLevel[seat])));
+            return true;
+        }
+        seatLevel[seat] = persist::LevelClassic;
+        runtime::SetButtonFace(ComputerToggle(seat), 0);
         uint16_t partner = (id - FirstSeatToggle) % 2 == 0 ? uint16_t(id + 1) : uint16_t(id - 1);
         runtime::Rect bounds = runtime::GetObjectBoundsById(Form(), id);
         screen::BeginDrawBatch(
@@ -167,7 +197,6 @@ bool HandleSelect(uint16_t id) {
         screen::HideFormButton(id);
         screen::ShowFormButton(partner, false, true);
         screen::EndDrawBatch();
-        const int seat = (id - FirstSeatToggle) / 2;
         if (partner == ComputerToggle(seat)) NameComputerSeat(seat);
         return true;
     }
@@ -182,6 +211,10 @@ void EnterForm() {
     }
     // The seats of the last game; a record with none still offers one row.
     seatCount = count < 1 ? 1 : count;
+    levelsOffered = StrategyAvailable();
+    for (int i = 0; i < persist::SeatCount; ++i)
+        seatLevel[i] = levelsOffered && persist::GetSeatComputer(i) ? persist::GetSeatLevel(i)
+                                                                    : persist::LevelClassic;
     ShowSeatRows(seatCount, true);
     for (int i = 0; i < seatCount; ++i) {
         runtime::FieldRecord* record = Field(NameField(i));
@@ -272,6 +305,8 @@ void StartNewGame(int16_t count) {
     for (int i = 0; i < persist::SeatCount; ++i) {
         persist::SetSeatName(i, "");
         persist::SetSeatComputer(i, false);
+        persist::SetSeatLevel(i, persist::LevelClassic);
+        persist::ResetSeatTallies(i);
         persist::SetSeatState(i, persist::SeatNotInGame);
         for (int c = 0; c < persist::CombinationCount; ++c) persist::SetSeatScore(i, c, -1);
         persist::SetSeatRollsMade(i, 0);
@@ -288,6 +323,7 @@ void StartNewGame(int16_t count) {
         bool person = Usable(PersonToggle(i));
         runtime::ReportErrorIf(person == Usable(ComputerToggle(i)), "Computer Flag Error");
         persist::SetSeatComputer(i, !person);
+        persist::SetSeatLevel(i, person ? persist::LevelClassic : seatLevel[i]);
     }
     GameInProgress = 1;
     ComputerStep = 0;
@@ -298,6 +334,7 @@ void StartNewGame(int16_t count) {
     // A new game has no entered combination to show and no die in the air.
     for (uint8_t& flag : SavedControls.combinations) flag = 0;
     for (uint8_t& flag : SavedControls.spinning) flag = 0;
+    persist::SaveSeatLevels(true);  // the new game's seats, whatever the last file held
 }
 
 bool PlayerSetupHandler(runtime::Event& event) {

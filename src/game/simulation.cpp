@@ -19,7 +19,7 @@ struct Seat {
 };
 
 // One turn of the computer on the table: Roll, Stop, then its decision, until it enters.
-void PlayTurn(Seat& seat, SimulatedGame& game) {
+void PlayTurn(Seat& seat, SimulatedGame& game, ComputerLevel level, uint64_t salt) {
     int16_t dice[5] = {1, 1, 1, 1, 1};
     uint8_t flags[5] = {1, 1, 1, 1, 1};  // the first throw of a turn is of all five
     int16_t rollsMade = 0;
@@ -35,7 +35,13 @@ void PlayTurn(Seat& seat, SimulatedGame& game) {
         --seat.rollsLeft;
         ThrowFacts scratch;
         const ThrowFacts& facts = FactsOfThrow(dice, scratch);
-        ComputerDecisionData d = ComputerDecisionOn(open, facts, seat.rollsLeft);
+        ComputerDecisionData d;
+        if (level == ComputerLevel::Classic) {
+            d = ComputerDecisionOn(open, facts, seat.rollsLeft);
+        } else {
+            static TurnCoach coach;
+            d = LevelDecisionOn(level, coach, seat.scores, dice, rollsMade, seat.rollsLeft, salt);
+        }
         if (d.throwAgain) {
             for (int i = 0; i < 5; ++i) flags[i] = d.flags[i];
             continue;
@@ -49,7 +55,7 @@ void PlayTurn(Seat& seat, SimulatedGame& game) {
 
 }  // namespace
 
-void PlayComputerGame(int seats, SimulatedGame& out) {
+void PlayComputerGame(int seats, SimulatedGame& out, const ComputerLevel* levels) {
     if (seats < 1) seats = 1;
     if (seats > persist::SeatCount) seats = persist::SeatCount;
     out = SimulatedGame{};
@@ -66,7 +72,7 @@ void PlayComputerGame(int seats, SimulatedGame& out) {
     for (int round = 0; round < CombinationCount; ++round) {
         for (int s = 0; s < seats; ++s) {
             if (round > 0 || s > 0) table[s].rollsLeft = static_cast<int16_t>(table[s].rollsLeft + RollsPerTurn);
-            PlayTurn(table[s], out);
+            PlayTurn(table[s], out, levels ? levels[s] : ComputerLevel::Classic, static_cast<uint64_t>(s));
         }
     }
     for (int s = 0; s < seats; ++s) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/coach.h"
+
 namespace game {
 
 struct SimulatedSheet {
@@ -24,7 +26,9 @@ struct SimulatedGame {
 // throws all five dice, then the dice the computer picks while it has rolls left, and
 // enters the combination it picks; rolls not used carry over to the seat's next turn.
 // Each roll's dice come from platform::Random() in die order, as on the table.
-void PlayComputerGame(int seats, SimulatedGame& out);
+// levels: each seat's level (null: all classic); levels other than classic need the
+// strategy table (StrategyAvailable).
+void PlayComputerGame(int seats, SimulatedGame& out, const ComputerLevel* levels = nullptr);
 
 // A die thrown by the game's random source.
 inline uint8_t ThrowDie(int random) {

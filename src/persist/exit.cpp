@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/stats.h"
 #include "platform/files.h"
@@ -18,7 +19,8 @@ bool SaveOnExit() {
     platform::DeleteFileByName(runtime::DataFilePath(runtime::GeneratedSoundFile).c_str());
     // A file that could not be read at the start was left as it was: not saved now either.
     bool saved = true;
-    for (const char* path : {PreferencesPath(), SavedGamePath(), StatisticsPath()}) {
+    for (const char* path :
+         {PreferencesPath(), SavedGamePath(), StatisticsPath(), SeatLevelsPath()}) {
         if (!platform::FileHeld(path)) continue;
         std::fprintf(stderr, "quillomar: %s not saved: it could not be read, so it is left as it was\n",
                      path);

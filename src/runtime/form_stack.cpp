@@ -110,6 +110,25 @@ bool OnHelpButton(int16_t x, int16_t y) {
     return PointInRect(x, y, GetObjectBoundsById(level->form, level->helpObjectId));
 }
 
+uint16_t ButtonFace(const FormLevel* level, uint16_t controlId, bool pressed) {
+    if (!level || level->buttonCount == 0 || controlId < level->firstButtonId ||
+        controlId > level->lastButtonId)
+        return 0;
+    const int place = controlId - level->firstButtonId;
+    if (place >= level->buttonCount) return 0;
+    const uint16_t own = level->buttons ? level->buttons[place].face : 0;
+    const uint16_t normal = own ? own : uint16_t(level->buttonBitmapBase + 2 * place);
+    return uint16_t(normal + (pressed ? 1 : 0));
+}
+
+void SetButtonFace(uint16_t controlId, uint16_t normalFace) {
+    FormLevel* level = TopFormLevel();
+    if (!level || !level->buttons || controlId < level->firstButtonId ||
+        controlId - level->firstButtonId >= level->buttonCount)
+        return;
+    level->buttons[controlId - level->firstButtonId].face = normalFace;
+}
+
 Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
                uint16_t firstBitmapId, uint16_t lastBitmapId) {
     FormLevel* level = PushLevel();
@@ -260,9 +279,9 @@ bool FormSystemHandler(Event& event) {
                 for (int i = 0; level->buttons && i < level->buttonCount; ++i) {
                     ObjectRecord* record = level->buttons[i].record;
                     if (!record) continue;
-                    const uint16_t normal = uint16_t(level->buttonBitmapBase + 2 * i);
-                    const uint16_t result =
-                        screen::TrackBitmapButton(record, normal, uint16_t(normal + 1));
+                    const uint16_t id = uint16_t(level->firstButtonId + i);
+                    const uint16_t result = screen::TrackBitmapButton(
+                        record, ButtonFace(level, id, false), ButtonFace(level, id, true));
                     if (result & 2) {
                         if (result & 4) screen::SelectControl(record);
                         outcome = true;

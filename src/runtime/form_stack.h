@@ -22,6 +22,7 @@ struct CustomButton {
     ObjectRecord* record;
     SDL_Surface* normal;
     SDL_Surface* pressed;
+    uint16_t face;  // a face of its own (SetButtonFace), 0: the range's
 };
 
 struct FormLevel {
@@ -54,6 +55,13 @@ FormLevel* TopFormLevel();
 // Whether (x, y) lies on the running form's help button (a form that takes any tap as
 // its own leaves that one to the help button).
 bool OnHelpButton(int16_t x, int16_t y);
+
+// The bitmap of a custom button's face, pressed or not: its own pair when it has one,
+// else the range's (base + 2 x its place in the range, + 1 pressed); 0 outside the range.
+uint16_t ButtonFace(const FormLevel* level, uint16_t controlId, bool pressed);
+// Gives a button of the running form a pair of faces of its own (normalFace and
+// normalFace + 1 pressed); 0 gives it back the range's. Nothing is drawn.
+void SetButtonFace(uint16_t controlId, uint16_t normalFace);
 
 Form* OpenForm(uint16_t formId, uint16_t firstButtonId, uint16_t lastButtonId,
                uint16_t firstBitmapId, uint16_t lastBitmapId);

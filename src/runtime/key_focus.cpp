@@ -221,10 +221,8 @@ bool PressFormButton(uint16_t objectId) {
             const uint16_t face = skin.ids[pressed ? screen::SkinHelpPressed : screen::SkinHelp];
             if (face) screen::DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
         } else if (level->mode == FormModeBitmapButtons) {
-            if (objectId < level->firstButtonId || objectId > level->lastButtonId) return;
-            const uint16_t face =
-                uint16_t(level->buttonBitmapBase + 2 * (objectId - level->firstButtonId) +
-                         (pressed ? 1 : 0));
+            const uint16_t face = ButtonFace(level, objectId, pressed);
+            if (face == 0) return;
             screen::DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
         } else {
             screen::RenderTextButton(form, record, pressed);

@@ -74,8 +74,7 @@ void ShowBitmapButton(uint16_t controlId, bool pressed, bool draw) {
         runtime::ReportError("button outside the form's button range");
         return;
     }
-    const uint16_t face = uint16_t(level->buttonBitmapBase +
-                                   2 * (controlId - level->firstButtonId) + (pressed ? 1 : 0));
+    const uint16_t face = runtime::ButtonFace(level, controlId, pressed);
     DrawBitmapById(face, record->x, record->y, nullptr, nullptr, true);
 }
 

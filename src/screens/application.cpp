@@ -7,6 +7,7 @@
 #include "game/dice.h"
 #include "game/game_table.h"
 #include "game/player_setup.h"
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/stats.h"
 #include "platform/files.h"
@@ -21,7 +22,9 @@ namespace screens {
 namespace {
 
 constexpr runtime::FormEntry Forms[] = {
-    {1000, 1006, 1027, 3084, 3127, 2122, game::GameTableHandler},
+    // 1099 (Hint) has its faces 3270, 3271 in the index; the ids between are never-usable
+    // cells, which no button loop draws or tracks.
+    {1000, 1006, 1099, 3084, 3271, 2122, game::GameTableHandler},
     {1100, 0, 0, 0, 0, 2007, PictureScreenHandler},
     {1200, 1201, 1212, 2151, 2174, 2018, game::PlayerSetupHandler, game::SetupBackButton,
      game::SetupStartButton},
@@ -48,10 +51,12 @@ void Load() {
         std::string old = sound + ".new";
         if (platform::IsRegularFile(old.c_str()) && platform::DeleteFileByName(old.c_str()))
             std::fprintf(stderr, "removed %s, left by a save that was interrupted\n", old.c_str());
+        platform::RemoveUnfinishedWrites(persist::SeatLevelsPath());
     }
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();
+    persist::LoadSeatLevels();  // after the seats: a level holds only for its own seat
     persist::LoadStatistics();
     // The preferences are range-checked when read; a speed of 0 can only come from
     // memory gone wrong, and would divide by zero.
@@ -63,6 +68,7 @@ void Load() {
 // The orderly end writes the statistics too (the faces of a game not yet finished).
 bool SaveOnExit() {
     bool ok = persist::SaveOnExit();
+    ok = persist::SaveSeatLevels() && ok;
     return persist::SaveStatistics() && ok;
 }
 

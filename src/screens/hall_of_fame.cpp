@@ -5,6 +5,7 @@
 
 #include "audio/sound.h"
 #include "game/combinations.h"
+#include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
 #include "runtime/event_queue.h"
@@ -27,6 +28,7 @@ constexpr uint16_t EraseAlert = 1200;
 constexpr uint16_t BackdropBitmap = 2050;
 constexpr uint16_t MarkBitmap = 2049;
 constexpr uint16_t ComputerBitmap = 2020;
+constexpr uint16_t HintsBitmap = 2246;  // a person's game played with hints
 // The columns of a row. A name of seven of the widest letters (56 pixels) ends before
 // the computer mark, and the mark (10 pixels) before the total.
 constexpr int16_t NameX = 43;
@@ -76,6 +78,7 @@ int AddToHallOfFameAt(int seat, uint16_t total, const platform::SYSTEMTIME& now)
     entry.computer = persist::GetSeatComputer(seat) ? 1 : 0;
     entry.total = total;
     entry.time = now;
+    if (!entry.computer && persist::GetSeatHints(seat) > 0) persist::MarkHallOfFameHints(entry);
     return 1;
 }
 
@@ -108,8 +111,11 @@ void DrawHallOfFame(const int* marks, int markCount) {
         std::memcpy(text, entry.name, sizeof entry.name);
         text[sizeof entry.name] = '\0';
         screen::DrawChars(text, -1, NameX, y);
-        if (entry.computer != 0)
+        if (entry.computer != 0) {
             screen::DrawBitmapById(ComputerBitmap, ComputerMarkX, int16_t(y + 1));
+        } else if (persist::HallOfFameHadHints(entry)) {
+            screen::DrawBitmapById(HintsBitmap, ComputerMarkX, int16_t(y));
+        }
         std::snprintf(text, sizeof text, "%d", int(entry.total));
         screen::DrawChars(text, -1, TotalX, y);
         std::snprintf(text, sizeof text, "%d.%d.%d", int(entry.time.wMonth), int(entry.time.wDay),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/levels.h"
 #include "persist/stats.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
@@ -189,6 +190,14 @@ void DrawPage() {
     std::snprintf(text, sizeof text, "Bonus: %lu   Generals: %lu",
                   static_cast<unsigned long>(s.bonusGames), static_cast<unsigned long>(s.generalGames));
     Text(text, PageX, y);
+    // A person's coach figures: points given away and hints, a game.
+    const persist::CoachNameFigures* coach = s.computer ? nullptr : persist::CoachFiguresOf(s.name);
+    if (coach && coach->games > 0) {
+        y = int16_t(y + LineStep);
+        std::snprintf(text, sizeof text, "Given away: %.1f  Hints: %.1f",
+                      coach->givenAway / 100.0 / coach->games, double(coach->hints) / coach->games);
+        Text(text, PageX, y);
+    }
     DrawFaceBars(s, int16_t(y + LineStep + 4));
 }
 
@@ -213,6 +222,7 @@ void Erase() {
     // Closing the window while the question is open answers YES: that erases nothing.
     if (answer != 0 || runtime::StopRequested()) return;
     persist::ClearStatistics();
+    persist::ClearCoachFigures();
     persist::SaveStatistics();
     view.first = 0;
     DrawList();

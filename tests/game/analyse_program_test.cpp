@@ -1,6 +1,7 @@
 // The quillomar-analyse command as a tool sees it: lines in, answer lines and errors out.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,6 +124,78 @@ TEST(AnalyseCommand, SimulateCountsFaces) {
     EXPECT_EQ(sum, 60000);
     ASSERT_TRUE(std::getline(rest, line));
     EXPECT_EQ(line.rfind("  chi-square ", 0), 0u) << line;
+}
+
+// The best move and the expected final total of each line; positions the rules cannot
+// reach get ? and a line on standard error.
+TEST(AnalyseCommand, HintAnswersEachPosition) {
+    Output o = Analyse(
+        "1 3 4 5 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+        "1 1 1 1 1 0 3 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+        // Chance alone open, one roll left: keep 4 and 5 (9 + 3 x 3.5 = 19.5 to come)
+        // on a sheet of 327 with the bonus.
+        "1 2 3 4 5 2 1 3 6 9 12 15 18 10 14 20 25 30 40 25 -1 50\n"
+        "1 2 3 4 5 3 0 3 6 9 12 15 18 10 14 20 25 30 40 25 -1 50\n"
+        "1 2 3 4 6 1 9 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+        "1 2 3\n"
+        "1 2 3 4 6 1 2 7 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n"
+        "6 6 6 6 2 2 1 3 6 9 12 15 -1 10 14 20 25 30 40 25 20 -1\n",
+        "hint");
+    EXPECT_EQ(o.status, 1);
+    std::istringstream lines(o.out);
+    std::string line;
+    std::vector<std::string> answers;
+    while (std::getline(lines, line)) answers.push_back(line);
+    ASSERT_EQ(answers.size(), 7u) << o.out;
+    // The small straight for 35 at once, two rolls saved.
+    EXPECT_EQ(answers[0].substr(0, 8), "H:E1020 ");
+    double v = 0;
+    ASSERT_EQ(std::sscanf(answers[0].c_str(), "H:E1020 V:%lf", &v), 1);
+    EXPECT_NEAR(v, 380.8, 0.1);
+    ASSERT_EQ(std::sscanf(answers[1].c_str(), "H:T11111 V:%lf", &v), 1) << answers[1];
+    EXPECT_NEAR(v, 380.9, 0.05);
+    EXPECT_EQ(answers[2], "H:T11100 V:346.50");
+    EXPECT_EQ(answers[3], "H:E1023 V:342.00");
+    EXPECT_EQ(answers[4], "?");
+    EXPECT_EQ(answers[5], "?");
+    EXPECT_EQ(answers[6].substr(0, 8), "H:T00001");
+    EXPECT_NE(o.err.find("line 5: not a position of the game: 10 rolls in the turn"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("line 6: 3 numbers, expected 22"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("line 7: not a position of the game: score 1010 is 7"), std::string::npos) << o.err;
+
+    Output none = Analyse("1 3 4 5 6 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1\n",
+                          "hint --table /nonexistent/strategy");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("no strategy table"), std::string::npos) << none.err;
+}
+
+// The levels of simulated games: classic is the default and plays as it always did; the
+// expert plays far better; a duel counts every game once.
+TEST(AnalyseCommand, SimulateLevelsAndDuels) {
+    Output plain = Analyse("", "simulate 300 --seed 5 --seats 2");
+    Output classic = Analyse("", "simulate 300 --seed 5 --seats 2 --player classic");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, classic.out);
+
+    Output expert = Analyse("", "simulate 300 --seed 5 --seats 1 --player expert");
+    ASSERT_EQ(expert.status, 0) << expert.err;
+    double mean = 0;
+    ASSERT_EQ(std::sscanf(expert.out.c_str() + expert.out.find("total: mean"), "total: mean %lf", &mean), 1);
+    EXPECT_NEAR(mean, 380.9, 4 * 55.0 / std::sqrt(300.0));
+
+    Output duel = Analyse("", "simulate 300 --seed 5 --duel expert beginner");
+    ASSERT_EQ(duel.status, 0) << duel.err;
+    size_t at = duel.out.find("  seat 1 expert: ");
+    ASSERT_NE(at, std::string::npos) << duel.out;
+    unsigned long wins = 0, ties = 0, losses = 0;
+    ASSERT_EQ(std::sscanf(duel.out.c_str() + at, "  seat 1 expert: %lu wins (%*f%%), %lu ties (%*f%%), %lu losses",
+                          &wins, &ties, &losses),
+              3);
+    EXPECT_EQ(wins + ties + losses, 300u);
+    EXPECT_GT(wins, 240u);
+    EXPECT_EQ(Analyse("", "simulate 10 --duel expert").status, 2);
+    EXPECT_EQ(Analyse("", "simulate 10 --player master").status, 2);
 }
 
 }  // namespace

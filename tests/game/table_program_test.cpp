@@ -287,6 +287,181 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
     }
 }
 
+// The levels on the table are the simulated levels: an expert and a beginner chosen on
+// the setup (the computer's toggle steps CPU, Expert, Novice) play the scores that
+// PlayComputerGame gives those levels from the same seed, and the levels are kept in the
+// file "levels" beside "prefs".
+TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
+    ToSetup();
+    const char* names[2] = {"Ace", "Newt"};
+    ComputerSeats(names);
+    Tap(setup[1205], 300);  // seat 1: CPU -> Expert
+    Tap(setup[1207], 300);  // seat 2: CPU -> Expert -> Novice
+    Tap(setup[1207], 300);
+    Line("shot setup_levels.png");
+    Tap(setup[1201], 3000);
+    Line("wait 400000");
+
+    ProgramRun run;
+    run.script = script;
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+    int16_t table[1][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, table));
+    std::string levels = ReadFileBytes(run.userDir + "/levels");
+    ASSERT_EQ(levels.size(), 1520u);
+    EXPECT_EQ(levels.substr(4, 3), "Ace");
+    EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
+    EXPECT_EQ(int(levels[24 + 9]), 1);      // beginner
+
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame simulated;
+    const game::ComputerLevel seatLevels[2] = {game::ComputerLevel::Expert, game::ComputerLevel::Beginner};
+    ASSERT_TRUE(game::StrategyAvailable());
+    game::PlayComputerGame(2, simulated, seatLevels);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
+                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
+            << "seat " << s;
+    }
+}
+
+// The hint at the table is the rules checker's hint of the same position: the Hint button
+// after the first roll, the key H after the second (a die kept in between).
+TEST_F(TableProgram, HintIsTheCheckersBestMove) {
+    ToSetup();
+    Name(0, "Ann");
+    Tap(setup[1204], 800);  // one seat
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1099], 800);
+    Tap(table[1001], 400);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Line("key h");
+    Line("wait 500");
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> hints = run.TraceEvents("hint");
+    ASSERT_EQ(hints.size(), 2u);
+    std::string lines, expected;
+    for (const std::string& h : hints) {
+        char dice[8], move[8];
+        int made = 0, left = 0;
+        double total = 0;
+        ASSERT_EQ(std::sscanf(h.c_str(), "hint %5s %d %d %7s %lf", dice, &made, &left, move, &total), 5) << h;
+        for (int i = 0; i < 5; ++i) lines += std::string(1, dice[i]) + " ";
+        lines += std::to_string(made) + " " + std::to_string(left);
+        for (int b = 0; b < 15; ++b) lines += " -1";
+        lines += "\n";
+        char answer[64];
+        std::snprintf(answer, sizeof answer, "H:%s V:%.2f\n", move, total);
+        expected += answer;
+    }
+    std::string dir = run.folder;
+    std::ofstream(dir + "/lines.txt") << lines;
+    std::string command = std::string("'") + QUILLOMAR_ANALYSE + "' hint < '" + dir + "/lines.txt' > '" + dir +
+                          "/hints.txt'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(dir + "/hints.txt"), expected);
+}
+
+// The coach's report after a person's game: the points given away are the sum of what the
+// coach counted for each keep and entry (an entry taken back by Undo no longer counts),
+// and the hints asked for; the file "levels" keeps the count.
+TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
+    ToSetup();
+    Name(0, "Ann");
+    Tap(setup[1204], 800);  // one seat
+    Tap(setup[1201], 3000);
+    Tap(table[1006], 300);
+    Tap(table[1007], 2500);
+    Tap(table[1099], 800);   // a hint
+    Tap(table[1006], 300);   // throw all five again: a keep the coach counts
+    Tap(table[1007], 2500);
+    Tap(table[1010], 400);   // Ones, taken back
+    Tap(table[1009], 400);
+    Tap(table[1011], 400);
+    Tap(table[1008], 1000);
+    for (int id = 1010; id <= 1024; ++id) {
+        if (id != 1011) Turn(id);
+    }
+    Line("wait 2000");
+    Line("shot report.png");
+    Line("tap 120 160");
+    Line("wait 2000");
+    Line("shot fame.png");
+    ProgramRun run;
+    run.script = script;
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    std::vector<std::string> given = run.TraceEvents("given");
+    ASSERT_EQ(given.size(), 17u);  // one keep, 16 entries
+    long sum = 0, undone = -1;
+    for (const std::string& g : given) {
+        unsigned seat = 9, whole = 0, part = 0;
+        char kind[8];
+        ASSERT_EQ(std::sscanf(g.c_str(), "given %u %7s %u.%u", &seat, kind, &whole, &part), 4) << g;
+        long h = long(whole) * 100 + long(part);
+        if (undone < 0 && std::string(kind) == "entry") {
+            undone = h;  // the first entry, Ones, is taken back
+        } else {
+            sum += h;
+        }
+    }
+    std::vector<std::string> coach = run.TraceEvents("coach");
+    ASSERT_EQ(coach.size(), 1u);
+    unsigned seat = 9, whole = 0, part = 0, hints = 0;
+    ASSERT_EQ(std::sscanf(coach[0].c_str(), "coach %u %u.%u %u", &seat, &whole, &part, &hints), 4) << coach[0];
+    EXPECT_EQ(seat, 0u);
+    EXPECT_EQ(long(whole) * 100 + long(part), sum);
+    EXPECT_EQ(hints, 1u);
+    std::string levels = ReadFileBytes(run.userDir + "/levels");
+    ASSERT_EQ(levels.size(), 1520u);
+    EXPECT_EQ(uint8_t(levels[4 + 10]), 1);  // the hint
+    // The hall of fame marks the game as played with hints.
+    EXPECT_EQ(levels.substr(84, 4), std::string("Ann\0", 4));
+    // The name's coach figures: one game, one hint, the points given away.
+    EXPECT_EQ(levels.substr(240, 4), std::string("Ann\0", 4));
+    EXPECT_EQ(uint8_t(levels[240 + 8]), 1);
+    EXPECT_EQ(uint8_t(levels[240 + 12]), 1);
+    uint32_t figure = 0;
+    for (int b = 3; b >= 0; --b) figure = figure * 256 + uint8_t(levels[240 + 16 + b]);
+    EXPECT_EQ(long(figure), sum);
+}
+
+// Without the strategy table (missing, or damaged: refused alike) the computer's toggle
+// goes back to a person as it always did, and the table is said once on standard error.
+TEST_F(TableProgram, WithoutTheStrategyTableOnlyTheClassicComputer) {
+    ToSetup();
+    Tap(setup[1208], 300);  // seat 2: Human -> CPU
+    Tap(setup[1207], 300);  // CPU -> Human: no expert without the table
+    Tap(setup[1208], 300);  // and CPU again
+    Line("wait 500");
+    for (const char* table : {"missing", "damaged"}) {
+        SCOPED_TRACE(table);
+        ProgramRun run;
+        run.script = script;
+        run.removeFiles.push_back("strategy");
+        if (table[0] == 'd') run.installFiles.push_back({"strategy", std::string(1000, 'x')});
+        ASSERT_TRUE(run.Start());
+        EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+        std::vector<std::string> selects = run.TraceEvents("select");
+        EXPECT_EQ(Count(selects, "select 1208"), 2);
+        EXPECT_EQ(Count(selects, "select 1207"), 1);
+        EXPECT_TRUE(run.TraceEvents("level").empty());
+        size_t first = run.errorOutput.find("strategy table");
+        ASSERT_NE(first, std::string::npos) << run.errorOutput;
+        EXPECT_EQ(run.errorOutput.find("strategy table", first + 1), std::string::npos) << run.errorOutput;
+    }
+}
+
 // Two games by two names, then the statistics screen: its counts are those of the
 // trace's scores, and the file "stats" beside "prefs" holds them for the next start.
 TEST_F(TableProgram, StatisticsShowTwoGamesOfTwoNames) {

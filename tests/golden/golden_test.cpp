@@ -73,9 +73,26 @@ const Screen Screens[] = {
     {"setup", ToSetup, false},
     {"setup-alert", ToSetup + "tap 174 217\nwait 800\n", false},
     {"setup-named", ToSetup + "type Ann\nwait 300\ntap 200 129\nwait 500\n", false},
+    // Three seats: the computer's toggle stepped on to the expert (seat 2) and the
+    // beginner (seat 3).
+    {"setup-levels",
+     ToSetup + "type Ann\nwait 300\ntap 200 65\nwait 800\ntap 200 129\nwait 500\ntap 200 129\n"
+               "wait 500\ntap 200 158\nwait 500\ntap 200 158\nwait 500\ntap 200 158\nwait 500\n",
+     false},
     {"table-rolled",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
                "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
+     false},
+    // The hint: dice to throw again marked (after the first roll), and a combination to
+    // enter outlined (after the second), with the best play's and the choice's totals.
+    {"table-hint-keep",
+     ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 215 190\nwait 800\n",
+     false},
+    {"table-hint-entry",
+     ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n"
+               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\nkey h\nwait 500\n",
      false},
 };
 

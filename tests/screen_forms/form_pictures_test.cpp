@@ -88,9 +88,17 @@ TEST_F(FormPicturesTest, EveryScreenOpensWithItsBackgroundAndButtons) {
             EXPECT_NE(screen::ReadPixel(screen, 120, 300), White()) << "background";
         }
         runtime::FormLevel* level = runtime::TopFormLevel();
+        // Every id of the range that the form has gets its record (the game table's range
+        // runs on past its cells to Hint, 1099: ids it lacks have none).
         for (int i = 0; i < level->buttonCount; ++i) {
-            const runtime::ObjectRecord* button = level->buttons[i].record;
-            ASSERT_NE(button, nullptr) << "button " << s.firstButton + i << " is on the form";
+            const uint16_t id = uint16_t(s.firstButton + i);
+            const bool onForm = runtime::GetObjectId(form, runtime::GetObjectIndex(form, id)) == id;
+            if (s.formId != 1000) {
+                EXPECT_TRUE(onForm) << "button " << id << " is on the form";
+            }
+            if (onForm) {
+                EXPECT_NE(level->buttons[i].record, nullptr) << "button " << id << " has its record";
+            }
         }
         runtime::CloseForm(previous);
     }

@@ -84,8 +84,16 @@ void ProgramRun::Prepare() {
     fs::create_directories(deviceRoot);
     fs::permissions(deviceRoot, fs::perms::owner_all, fs::perm_options::replace);
     if (copyData && fs::is_directory(QUILLOMAR_DATA_DIR)) {
-        fs::copy(QUILLOMAR_DATA_DIR, installDir,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        // The strategy table (48 MB, only ever read) is linked, not copied for every run.
+        for (const fs::directory_entry& entry : fs::directory_iterator(QUILLOMAR_DATA_DIR, error)) {
+            const std::string to = installDir + "/" + entry.path().filename().string();
+            if (entry.path().filename() == "strategy") {
+                fs::create_symlink(entry.path(), to, error);
+            } else {
+                fs::copy(entry.path(), to,
+                         fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+            }
+        }
     }
     // A fresh installation: what a game played from the build folder left there
     // (preferences, saved game, the generated rolling sound) is not copied.

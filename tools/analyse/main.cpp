@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/analysis.h"
+#include "hint.h"
 #include "simulate.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 const char* const Usage =
     "usage: quillomar-analyse < lines\n"
     "       quillomar-analyse simulate N [--seed S] [--seats K] [--per-game] [--faces R]\n"
+    "                         [--player LEVEL | --duel LEVEL LEVEL]\n"
+    "       quillomar-analyse hint [--table FILE] < lines\n"
     "Each input line: d1 d2 d3 d4 d5 made left s0 ... s14\n"
     "  the five dice (1..6), rolls made in this turn, rolls left, and the seat's fifteen\n"
     "  scores in the order Ones .. General (-1 = open).\n"
@@ -29,6 +32,7 @@ const char* const Usage =
 
 int main(int argc, char** argv) {
     if (argc > 1 && !std::strcmp(argv[1], "simulate")) return RunSimulate(argc - 1, argv + 1);
+    if (argc > 1 && !std::strcmp(argv[1], "hint")) return RunHint(argc - 1, argv + 1);
     if (argc > 1) {
         bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
         std::fputs(Usage, help ? stdout : stderr);

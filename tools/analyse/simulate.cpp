@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "game/coach.h"
 #include "game/combinations.h"
 #include "game/simulation.h"
 #include "platform/random.h"
@@ -17,8 +18,11 @@ namespace {
 
 const char* const Usage =
     "usage: quillomar-analyse simulate N [--seed S] [--seats K] [--per-game] [--faces R]\n"
+    "                                    [--player LEVEL | --duel LEVEL LEVEL]\n"
     "  plays N whole games of K computer seats (1..4, default 2) by the game's rules and\n"
     "  prints the distribution of the totals and of every combination's scores;\n"
+    "  --player L    every seat plays at level L: beginner, classic (default) or expert\n"
+    "  --duel A B    two seats, levels A and B; also prints the wins, ties and losses\n"
     "  --seed S      seed of the game's random source (default: from the clock, printed)\n"
     "  --per-game    one line per game instead: its number and each seat's total\n"
     "  --faces R     also R throws of one die from the random source, counted by face\n";
@@ -29,6 +33,17 @@ const char* const Names[15] = {"Ones",        "Twos",         "Threes",         
                                "Large straight",  "Full house",     "Chance",         "General"};
 
 constexpr int MaxTotal = 4096;  // above any sheet's total (15 x 150 + 50)
+
+bool ReadLevel(const char* text, game::ComputerLevel& out) {
+    for (int l = 0; l < game::ComputerLevelCount; ++l) {
+        game::ComputerLevel level = static_cast<game::ComputerLevel>(l);
+        if (!std::strcmp(text, game::ComputerLevelName(level))) {
+            out = level;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ReadNumber(const char* text, long long lo, long long hi, long long& out) {
     char* end = nullptr;
@@ -131,7 +146,8 @@ double Share(uint64_t part, uint64_t whole) {
 
 int RunSimulate(int argc, char** argv) {
     long long games = -1, seed = -1, seats = 2, faces = 0;
-    bool perGame = false;
+    bool perGame = false, duel = false, seatsGiven = false;
+    game::ComputerLevel levels[4] = {};
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         bool hasValue = i + 1 < argc;
@@ -140,6 +156,14 @@ int RunSimulate(int argc, char** argv) {
             ok = hasValue && ReadNumber(argv[++i], 0, 4294967295LL, seed);
         } else if (!std::strcmp(a, "--seats")) {
             ok = hasValue && ReadNumber(argv[++i], 1, 4, seats);
+            seatsGiven = true;
+        } else if (!std::strcmp(a, "--player")) {
+            ok = hasValue && ReadLevel(argv[++i], levels[0]);
+            for (int s = 1; s < 4; ++s) levels[s] = levels[0];
+        } else if (!std::strcmp(a, "--duel")) {
+            ok = i + 2 < argc && ReadLevel(argv[i + 1], levels[0]) && ReadLevel(argv[i + 2], levels[1]);
+            if (ok) i += 2;
+            duel = true;
         } else if (!std::strcmp(a, "--faces")) {
             ok = hasValue && ReadNumber(argv[++i], 0, 1LL << 40, faces);
         } else if (!std::strcmp(a, "--per-game")) {
@@ -157,9 +181,16 @@ int RunSimulate(int argc, char** argv) {
             return 2;
         }
     }
-    if (games < 0) {
+    if (games < 0 || (duel && seatsGiven && seats != 2)) {
         std::fputs(Usage, stderr);
         return 2;
+    }
+    if (duel) seats = 2;
+    bool needsTable = false;
+    for (int s = 0; s < seats; ++s) needsTable = needsTable || levels[s] != game::ComputerLevel::Classic;
+    if (needsTable && !game::StrategyAvailable()) {
+        std::fputs("quillomar-analyse simulate: the beginner and the expert need the strategy table\n", stderr);
+        return 1;
     }
     if (seed < 0) seed = static_cast<long long>(static_cast<uint32_t>(std::time(nullptr)));
     platform::SeedRandom(static_cast<uint32_t>(seed));
@@ -168,8 +199,17 @@ int RunSimulate(int argc, char** argv) {
     Totals totals;
     uint64_t rolled[6] = {};
     game::SimulatedGame game;
+    uint64_t won[2] = {}, tied = 0;
+    double seatSum[2] = {};
     for (long long g = 0; g < games; ++g) {
-        game::PlayComputerGame(static_cast<int>(seats), game);
+        game::PlayComputerGame(static_cast<int>(seats), game, levels);
+        if (duel) {
+            int a = game.sheets[0].total, b = game.sheets[1].total;
+            if (a == b) ++tied;
+            else ++won[a > b ? 0 : 1];
+            seatSum[0] += a;
+            seatSum[1] += b;
+        }
         for (int f = 0; f < 6; ++f) rolled[f] += game.faces[f];
         if (perGame) {
             std::printf("%lld", g + 1);
@@ -205,6 +245,21 @@ int RunSimulate(int argc, char** argv) {
                         ifScored, totals.highest[i]);
         }
         PrintFaces("faces rolled in the games", rolled);
+        if (duel) {
+            double n = games > 0 ? static_cast<double>(games) : 1.0;
+            const char* a = game::ComputerLevelName(levels[0]);
+            const char* b = game::ComputerLevelName(levels[1]);
+            std::printf("duel: seat 1 %s (mean %.2f), seat 2 %s (mean %.2f)\n", a, seatSum[0] / n, b,
+                        seatSum[1] / n);
+            std::printf("  seat 1 %s: %llu wins (%.2f%%), %llu ties (%.2f%%), %llu losses (%.2f%%)\n", a,
+                        static_cast<unsigned long long>(won[0]), Share(won[0], static_cast<uint64_t>(games)),
+                        static_cast<unsigned long long>(tied), Share(tied, static_cast<uint64_t>(games)),
+                        static_cast<unsigned long long>(won[1]), Share(won[1], static_cast<uint64_t>(games)));
+            std::printf("  seat 2 %s: %llu wins (%.2f%%), %llu ties (%.2f%%), %llu losses (%.2f%%)\n", b,
+                        static_cast<unsigned long long>(won[1]), Share(won[1], static_cast<uint64_t>(games)),
+                        static_cast<unsigned long long>(tied), Share(tied, static_cast<uint64_t>(games)),
+                        static_cast<unsigned long long>(won[0]), Share(won[0], static_cast<uint64_t>(games)));
+        }
     }
     if (faces > 0) {
         uint64_t counts[6] = {};

@@ -744,6 +744,26 @@ bool BuildHallOfFame(const Context& ctx) {
         cairo_destroy(c);
     }
     ok = ok && WriteIndexBitmap(ctx, 2020, chip);
+    // A person's game played with hints: a small light bulb in the computer mark's place.
+    cairo_surface_t* bulb = NewSurface(10, 12);
+    {
+        cairo_t* c = cairo_create(bulb);
+        cairo_new_path(c);
+        cairo_arc(c, 5, 4.5, 4, M_PI * 0.8, M_PI * 2.2);
+        cairo_line_to(c, 7, 9);
+        cairo_line_to(c, 3, 9);
+        cairo_close_path(c);
+        SetColour(c, Rgb(246, 204, 60));
+        cairo_fill_preserve(c);
+        cairo_set_line_width(c, 1);
+        SetColour(c, Rgb(90, 60, 20));
+        cairo_stroke(c);
+        cairo_rectangle(c, 3, 10, 4, 2);
+        cairo_fill(c);
+        cairo_destroy(c);
+    }
+    ok = ok && WriteIndexBitmap(ctx, 2246, bulb);
+    cairo_surface_destroy(bulb);
 
     ok = ok && WriteButtonFaces(ctx, background, 1300, 1302, 1304, 2084);
     cairo_surface_destroy(chip);

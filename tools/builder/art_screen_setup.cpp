@@ -183,6 +183,30 @@ bool BuildSetup(const Context& ctx) {
         if (composed) cairo_surface_destroy(composed);
     }
 
+    // The computer toggle's faces for the levels beside the classic player ("CPU"): the
+    // expert and the beginner, 2230 + 4 x seat (+ 2 for the beginner, + 1 pressed).
+    bool levelsOk = true;
+    for (int seat = 0; seat < 4 && levelsOk; ++seat) {
+        const ObjectLayout* toggle = form.Find(1205 + 2 * seat);
+        const Rect row = ObjectRect(ctx, SetupForm, FirstRowCell + seat);
+        cairo_surface_t* composed = Crop(background, Rect{0, 0, 240, 320});
+        cairo_t* cr = cairo_create(composed);
+        cairo_set_source_surface(cr, rows[2 * seat + 1], row.x, row.y);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        for (int level = 0; level < 2 && levelsOk; ++level) {
+            ObjectLayout face = *toggle;
+            face.label = level == 0 ? "Expert" : "Novice";
+            for (int pressed = 0; pressed < 2 && levelsOk; ++pressed) {
+                cairo_surface_t* picture = SetupButton(composed, face, pressed != 0);
+                levelsOk = WriteIndexBitmap(ctx, 2230 + 4 * seat + 2 * level + pressed, picture);
+                cairo_surface_destroy(picture);
+            }
+        }
+        cairo_surface_destroy(composed);
+    }
+    if (!levelsOk) return false;
+
     // The counter: frames 0..8 run from the refused "fewer" end to one seat, 8..20 roll
     // through the counts, 20..28 run on to the refused "more" end.
     const Rect counter = ObjectRect(ctx, SetupForm, CountCell);

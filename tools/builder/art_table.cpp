@@ -16,6 +16,7 @@ namespace {
 constexpr int RollId = 1006, StopId = 1007, NextId = 1008, UndoId = 1009;
 constexpr int FirstCombinationId = 1010, LastCombinationId = 1024;
 constexpr int NextSheetId = 1025, PreviousSheetId = 1026, MenuId = 1027;
+constexpr int HintId = 1099;  // beyond the sheet of 3084..3127: index bitmaps 3270, 3271
 constexpr int SheetAreaId = 1029, PlayersPanelId = 1030, ResultsPanelId = 1031;
 constexpr int RollsLeftId = 1035;
 constexpr int TotalCellId = 1051, FirstScoreCellId = 1060;
@@ -415,6 +416,23 @@ void UndoIcon(cairo_t* cr, double cx, double cy) {
     cairo_fill(cr);
 }
 
+// A light bulb: the best move shown.
+void HintIcon(cairo_t* cr, double cx, double cy) {
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy - 2, 6, M_PI * 0.8, M_PI * 2.2);
+    cairo_line_to(cr, cx + 3, cy + 6);
+    cairo_line_to(cr, cx - 3, cy + 6);
+    cairo_close_path(cr);
+    FillVertical(cr, cy - 8, cy + 6, Rgb(255, 244, 170), Rgb(232, 176, 40));
+    cairo_set_line_width(cr, 1.2);
+    SetColour(cr, palette::Ink);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.6);
+    cairo_move_to(cr, cx - 2.5, cy + 8);
+    cairo_line_to(cr, cx + 2.5, cy + 8);
+    cairo_stroke(cr);
+}
+
 void Triangle(cairo_t* cr, Rect r, bool right, bool pressed) {
     const double cx = r.x + r.w / 2.0 + (pressed ? 1 : 0),
                  cy = r.y + r.h / 2.0 - 0.5 + (pressed ? 1 : 0);
@@ -442,7 +460,7 @@ cairo_surface_t* ButtonFace(const Context& ctx, int id, bool pressed) {
     const Rect local{0, 0, r.w, r.h};
     const double dy = pressed ? 1 : 0;
     const double dx = pressed ? 0.5 : 0;
-    if (id == RollId || id == StopId || id == NextId || id == UndoId) {
+    if (id == RollId || id == StopId || id == NextId || id == UndoId || id == HintId) {
         const std::string label = LabelOf(ctx, id, "");
         const int labelHeight = 16;
         const double iconY = (r.h - labelHeight) / 2.0 + 2 + dy;
@@ -451,6 +469,7 @@ cairo_surface_t* ButtonFace(const Context& ctx, int id, bool pressed) {
         if (id == StopId) StopIcon(cr, iconX, iconY);
         if (id == NextId) NextIcon(cr, iconX, iconY);
         if (id == UndoId) UndoIcon(cr, iconX, iconY);
+        if (id == HintId) HintIcon(cr, iconX, iconY);
         PaintLabel(cr, label, Rect{0, r.h - labelHeight - 3, r.w, labelHeight}, pressed, true, 12);
     } else if (id == NextSheetId || id == PreviousSheetId) {
         Triangle(cr, local, id == NextSheetId, pressed);
@@ -654,6 +673,8 @@ bool BuildTableBitmaps(const Context& ctx) {
         {2124, PointerHand(true)},
         {2125, PointerHand(false)},
         {4000, ColumnCover(ctx)},
+        {3270, ButtonFace(ctx, HintId, false)},
+        {3271, ButtonFace(ctx, HintId, true)},
     };
     bool ok = true;
     for (const Picture& p : pictures) {
