@@ -149,7 +149,8 @@ std::string OutputDir(const char* name) {
 
 // The build's data folder, which the build made with the same builder: read, not made
 // again, by each test below (every test case is a process of its own). The files a game
-// played from the build folder writes there, and the build's stamp, are not the builder's.
+// played from the build folder writes there, the build's stamp and the strategy table
+// (the solver's) are not the builder's.
 class BuiltData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -160,7 +161,8 @@ protected:
             const std::string name = it->first;
             const std::string stem = name.substr(0, name.find('.'));
             const bool players = stem == "prefs" || stem == "prefsUns" || stem == "stats" ||
-                                 stem == "89" || name == ".stamp";
+                                 stem == "levels" || stem == "89" || name == ".stamp" ||
+                                 name == "strategy";
             it = players ? files_.erase(it) : std::next(it);
         }
     }
