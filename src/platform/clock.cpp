@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/script.h"
 
 namespace platform {
 namespace {
@@ -55,6 +56,7 @@ void SetWaitObserver(void (*observer)(uint32_t ms)) {
 }
 
 void Delay(uint32_t ms) {
+    LoseDisplayWhenDue();
     ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);

@@ -13,6 +13,9 @@ namespace {
 
 // What the display library's event queue holds; more events than this are lost.
 constexpr int QueueSize = 128;
+// How much of it input may take: the rest stays free for the program's own events and
+// for what arrives between two looks at the queue.
+constexpr int RawInputRoom = 80;
 
 // The stylus as the tracking loops see it. A read after a wait moves it on through the
 // queued pen events: the moves are taken out of the queue (they are consumed, so they
@@ -88,10 +91,45 @@ Sint16 AddClamped(Sint16 a, Sint16 b) {
     return static_cast<Sint16>(std::clamp(int(a) + int(b), -32768, 32767));
 }
 
+// Input the program can do without when the queue runs short of room: keys, the
+// other mouse buttons and the wheel, and focus changes, which nothing acts on.
+bool IsDroppable(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_ACTIVEEVENT:
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event.button.button != SDL_BUTTON_LEFT;
+        default:
+            return false;
+    }
+}
+
+// Drops the oldest droppable events until at most limit events are left; answers the
+// new count.
+int DropOldest(SDL_Event* events, int count, int limit) {
+    int excess = count - limit;
+    if (excess <= 0) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (excess > 0 && IsDroppable(events[i])) {
+            --excess;
+            continue;
+        }
+        events[kept++] = events[i];
+    }
+    return kept;
+}
+
 // Moves that follow each other in the queue become one (the latest position, the
 // movement added up): a fast mouse can then never fill the queue and push out a
-// release, a key or a request to stop. A request to stop is noted as soon as it is
-// queued; real input queued during a script is dropped here already.
+// release, a key or a request to stop. Beyond RawInputRoom events the oldest keys go
+// (a program that takes no events for a while can do without them), so that the
+// release, a request to stop and the program's own events always find room. A request
+// to stop is noted as soon as it is queued; real input queued during a script is
+// dropped here already.
 void TidyQueue() {
     RewriteQueue([](SDL_Event* events, int count) {
         int kept = 0;
@@ -112,7 +150,7 @@ void TidyQueue() {
             }
             events[kept++] = event;
         }
-        return kept;
+        return DropOldest(events, kept, RawInputRoom);
     });
 }
 
@@ -184,6 +222,70 @@ bool IsStaleRepeat(const SDL_Event& event) {
     int count = 0;
     const Uint8* state = SDL_GetKeyState(&count);
     return state && sym < count && !state[sym];
+}
+
+// While the pen is held a tracking loop takes no events, so what arrives meanwhile is
+// taken out of the queue here at each read: keys typed during the hold (and the other
+// mouse buttons) are dropped, a resized or uncovered window is redrawn at once, focus
+// changes are kept only as the latest, a request to stop is noted and kept once, and
+// the program's own events stay. So the queue never fills during a hold, the loop's
+// result is the next thing the program acts on, and a close still ends the program.
+void TakeHeldInput() {
+    bool redraw = false;
+    RewriteQueue([&redraw](SDL_Event* events, int count) {
+        // Whether the pen was down before the first queued press or release: a queued
+        // release means it was; a queued press, that it was not.
+        bool held = pen.down;
+        for (int i = 0; i < count; ++i) {
+            if (IsPenEvent(events[i]) && events[i].type != SDL_MOUSEMOTION) {
+                held = events[i].type == SDL_MOUSEBUTTONUP;
+                break;
+            }
+        }
+        int kept = 0;
+        bool quitKept = false;
+        int activeAt = -1;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (IsPenEvent(event)) {
+                if (event.type != SDL_MOUSEMOTION) held = event.type == SDL_MOUSEBUTTONDOWN;
+                events[kept++] = event;
+                continue;
+            }
+            if (!held) {
+                events[kept++] = event;
+                continue;
+            }
+            switch (event.type) {
+                case SDL_VIDEORESIZE:
+                case SDL_VIDEOEXPOSE:
+                    redraw = true;
+                    continue;
+                case SDL_QUIT:
+                    RequestStop();
+                    if (quitKept) continue;
+                    quitKept = true;
+                    break;
+                case SDL_ACTIVEEVENT:
+                    if (activeAt >= 0) {
+                        events[activeAt] = event;
+                        continue;
+                    }
+                    activeAt = kept;
+                    break;
+                default:
+                    if (IsDroppable(event)) continue;
+                    break;
+            }
+            events[kept++] = event;
+        }
+        return kept;
+    });
+    if (redraw) {
+        SDL_Event expose = {};
+        expose.type = SDL_VIDEOEXPOSE;
+        TakeWindowEvent(expose);
+    }
 }
 
 bool MakeQuit(SDL_Event* event) {
@@ -293,9 +395,20 @@ void GetStylus(int16_t& x, int16_t& y, bool& down) {
         readWaits = waits;
         StepPen();
     }
+    if (pen.down) TakeHeldInput();
     x = pen.x;
     y = pen.y;
     down = pen.down;
+}
+
+bool MakeRoomForProgramEvent() {
+    bool made = false;
+    RewriteQueue([&made](SDL_Event* events, int count) {
+        const int kept = DropOldest(events, count, count - 1);
+        made = kept < count;
+        return kept;
+    });
+    return made;
 }
 
 }  // namespace platform

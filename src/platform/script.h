@@ -2,7 +2,10 @@
 //
 // Script lines (one action a line, '#' starts a comment):
 //   wait MS | down X Y | move X Y | up | tap X Y | key NAME | type TEXT
-//   seed N | shot FILE | quit
+//   seed N | shot FILE | quit | lose display
+// "lose display" stands for the X server going away: at the next wait or look at the
+// input from then on, the program does what losing the display does (saves, says so and
+// ends with DisplayLostStatus).
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +29,10 @@ void StopScript();
 
 bool IsScriptRunning();
 
+// Ends the program as losing the display does once the script's "lose display" is due
+// (every wait asks).
+void LoseDisplayWhenDue();
+
 // The seed a script gave with "seed N"; false when it gave none.
 bool ScriptSeed(uint32_t& seed);
 
@@ -37,7 +44,8 @@ bool ScriptPollEvent(SDL_Event* event);
 bool IsScriptInput(const SDL_Event& event);
 
 // Queues a key-down that the program makes itself (the on-screen keyboard), with no
-// scan code; scripted runs let it through like their own input. False when the queue is full.
+// scan code; scripted runs let it through like their own input. A full queue drops its
+// oldest key to make room; false when even that leaves none.
 bool PushProgramKeyDown(uint16_t sym, uint16_t unicode);
 
 // Appends an input event to the recording (QUILLOMAR_RECORD), if one is open.
