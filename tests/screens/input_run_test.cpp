@@ -244,6 +244,35 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// The display goes away (the scripted stand-in takes the same save path) while the
+// computer presses Roll, Stop, a box or Next, or while its dice land: the saved game,
+// started again and continued, has the computer play its turn on and enter its boxes.
+TEST(DisplayLossRun, TheGameSavedInTheMiddleOfAComputersTurnGoesOn) {
+    // One computer seat; its first turn: Roll from 6910, Stop from 8263, a box from
+    // about 10190, Next from 10545.
+    const std::string computerGame =
+        std::string(ToMenu) + "tap 120 103\nwait 1000\ntap 40 65\nwait 800\ntap 200 100\n"
+                              "wait 300\ntap 174 217\n";
+    for (int lostAt : {7000, 8400, 8700, 10300, 10700}) {
+        ProgramRun lost;
+        KeepsStateToTheEnd(lost);
+        lost.script = computerGame + "wait " + std::to_string(lostAt - 6850) + "\nlose display\n";
+        ASSERT_TRUE(lost.Start());
+        ASSERT_EQ(lost.exitStatus, 5) << lostAt << ": " << lost.errorOutput;
+        ProgramRun resumed;
+        KeepsStateToTheEnd(resumed);
+        resumed.userFiles = {{"prefs", lost.File("prefs")}, {"prefsUns", lost.File("prefsUns")}};
+        resumed.script = std::string(ToMenu) + "tap 120 67\nwait 20000\n";
+        ASSERT_TRUE(resumed.Start());
+        EXPECT_EQ(resumed.exitStatus, 0) << lostAt << ": " << resumed.errorOutput;
+        EXPECT_GE(Find(resumed, "form 1000 enter"), 0) << lostAt;
+        EXPECT_GE(resumed.TraceEvents("score").size(), 2u)
+            << "lost at " << lostAt << ": the computer did not go on";
+        EXPECT_EQ(resumed.errorOutput.find("not usable"), std::string::npos)
+            << lostAt << ": " << resumed.errorOutput;
+    }
+}
+
 // An X server of our own, ended by Stop: on a display number far above the ones people
 // and desktops use, or from QUILLOMAR_TEST_X_DISPLAY on (ten numbers are tried).
 struct XServer {
