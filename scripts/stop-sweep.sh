@@ -7,7 +7,8 @@
 # game and a score was entered) and finished (the game over). Scripted runs on the
 # virtual clock; not part of the test suite.
 #   scripts/stop-sweep.sh [BUILD_DIR] [STEP_MS] [JOBS]
-# Failing cases are kept under $QUILLOMAR_SWEEP_KEEP (default /tmp/stop-sweep-failed).
+# Failing cases are kept under $QUILLOMAR_SWEEP_KEEP (default /tmp/stop-sweep-failed);
+# QUILLOMAR_SWEEP_KINDS="stop" (or "display") runs one kind only.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -119,10 +120,13 @@ def one(case):
 
 
 turn_ms = sum(ms for a, ms in TURNS if a == "wait")
-cases = [(kind, at) for kind in ("stop", "display") for at in range(0, turn_ms + 1, step)]
+kinds = os.environ.get("QUILLOMAR_SWEEP_KINDS", "stop display").split()
+cases = [(kind, at) for kind in kinds for at in range(0, turn_ms + 1, step)]
 counts = {}
 with ThreadPoolExecutor(max_workers=jobs) as pool:
-    for kind, at, first, resumed, finished in pool.map(one, cases):
+    for done, (kind, at, first, resumed, finished) in enumerate(pool.map(one, cases), 1):
+        if done % 250 == 0:
+            print("%d of %d cases" % (done, len(cases)), file=sys.stderr, flush=True)
         c = counts.setdefault(kind, [0, 0, 0, 0])
         c[0] += 1
         c[1] += resumed

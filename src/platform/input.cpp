@@ -150,7 +150,8 @@ void TidyQueue() {
             }
             events[kept++] = event;
         }
-        return DropOldest(events, kept, RawInputRoom);
+        // A script's own input waits for room before it is queued, and is never lost.
+        return IsScriptRunning() ? kept : DropOldest(events, kept, RawInputRoom);
     });
 }
 
