@@ -412,6 +412,17 @@ TEST_F(EventQueueTest, AStopDuringAHeldPressIsKeptOnceAndEndsTheHold) {
     EXPECT_EQ(x, -1);  // it rose off the screen: nothing is chosen
 }
 
+// Keys pile up while the program only makes short waits (a die sliding in steps of 2 ms)
+// on the real clock: the waits still look at the input, and beyond 80 queued events the
+// oldest keys go, so a release or a close arriving next still finds room.
+TEST_F(EventQueueTest, ShortWaitsKeepRoomInTheQueue) {
+    platform::UseVirtualClock(false);
+    for (int i = 0; i < 120; ++i) PushRaw(i % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP);
+    for (int i = 0; i < 5; ++i) Delay(2);
+    SDL_Event queued[128];
+    EXPECT_LE(SDL_PeepEvents(queued, 128, SDL_PEEKEVENT, SDL_ALLEVENTS), 80);
+}
+
 TEST_F(EventQueueTest, TimeServices) {
     EXPECT_EQ(TicksPerSecond(), 1000u);
     Delay(5000000);
