@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Every saved game goes on: a game of a person and a computer seat is stopped (the end
-# of its script, as a closed window) or loses its display (the scripted stand-in that
-# takes the same save path) at every STEP ms of game time through the person's first
-# turn and the computer's turn that follows; each saved game is then resumed (Continue)
-# and played to its end by keys. Counts tried, resumed (the table opened on the saved
+# Every saved game goes on: a game of a person and a computer seat is stopped (SIGTERM,
+# sent by the script's "terminate" at whatever wait the program is in; or the end of its
+# script, a request to stop queued as a closed window's) or loses its display (the
+# scripted stand-in that takes the same save path) at every STEP ms of game time through
+# the person's first turn and the computer's turn that follows; each saved game is then
+# resumed (Continue) and played to its end by keys. Counts tried, resumed (the table opened on the saved
 # game and a score was entered) and finished (the game over). Scripted runs on the
 # virtual clock; not part of the test suite.
 #   scripts/stop-sweep.sh [BUILD_DIR] [STEP_MS] [JOBS]
 # Failing cases are kept under $QUILLOMAR_SWEEP_KEEP (default /tmp/stop-sweep-failed);
-# QUILLOMAR_SWEEP_KINDS="stop" (or "display") runs one kind only.
+# QUILLOMAR_SWEEP_KINDS="signal close display" (the default) chooses the kinds run.
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -104,7 +105,7 @@ def one(case):
     with open(os.path.join(folder, "registry"), "w") as f:
         f.write("[\\SOFTWARE\\Apps\\Vantrel Quillomar]\nInstallDir=%s\n"
                 % os.path.join(folder, "install"))
-    last = "lose display" if kind == "display" else None
+    last = {"signal": "terminate", "display": "lose display", "close": None}[kind]
     first_status, _ = run(folder, script_until(table_opens() + at, last))
     status, lines = run(folder, RESUME)
     events = [l.split(" ", 1)[1] for l in lines if " " in l]
@@ -120,7 +121,7 @@ def one(case):
 
 
 turn_ms = sum(ms for a, ms in TURNS if a == "wait")
-kinds = os.environ.get("QUILLOMAR_SWEEP_KINDS", "stop display").split()
+kinds = os.environ.get("QUILLOMAR_SWEEP_KINDS", "signal close display").split()
 cases = [(kind, at) for kind in kinds for at in range(0, turn_ms + 1, step)]
 counts = {}
 with ThreadPoolExecutor(max_workers=jobs) as pool:

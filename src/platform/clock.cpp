@@ -57,7 +57,7 @@ void SetWaitObserver(void (*observer)(uint32_t ms)) {
 }
 
 void Delay(uint32_t ms) {
-    LoseDisplayWhenDue();
+    RunWaitActionsWhenDue();
     ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);

@@ -2,6 +2,8 @@
 
 #include "platform/input.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,8 @@ struct Script {
     bool down = false;
     bool losesDisplay = false;  // "lose display": the display goes away at displayLostAt
     uint32_t displayLostAt = 0;
+    bool terminates = false;  // "terminate": SIGTERM comes at terminateAt
+    uint32_t terminateAt = 0;
 };
 
 Script script;
@@ -231,6 +235,12 @@ void Parse(const char* text, Script& into) {
                 into.losesDisplay = true;
                 into.displayLostAt = at;
             }
+        } else if (verb == "terminate") {
+            ok = args.empty();
+            if (ok && !into.terminates) {
+                into.terminates = true;
+                into.terminateAt = at;
+            }
         } else if (verb == "quit") {
             into.actions.push_back({at, ActionType::Quit, 0, 0, SDLK_UNKNOWN, 0, {}});
         } else {
@@ -304,7 +314,7 @@ bool Apply(const Action& action) {
 }
 
 void RunDueActions() {
-    LoseDisplayWhenDue();
+    RunWaitActionsWhenDue();
     uint32_t elapsed = Ticks() - script.start;
     while (script.next < script.actions.size() && script.actions[script.next].at <= elapsed) {
         if (!Apply(script.actions[script.next])) return;
@@ -394,9 +404,14 @@ void StopScript() {
     UseVirtualClock(false);
 }
 
-void LoseDisplayWhenDue() {
-    if (script.running && script.losesDisplay &&
-        Ticks() - script.start >= script.displayLostAt) {
+void RunWaitActionsWhenDue() {
+    if (!script.running) return;
+    const uint32_t elapsed = Ticks() - script.start;
+    if (script.terminates && elapsed >= script.terminateAt) {
+        script.terminates = false;
+        raise(SIGTERM);
+    }
+    if (script.losesDisplay && elapsed >= script.displayLostAt) {
         script.losesDisplay = false;
         EndOnDisplayLoss();
     }

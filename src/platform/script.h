@@ -2,10 +2,11 @@
 //
 // Script lines (one action a line, '#' starts a comment):
 //   wait MS | down X Y | move X Y | up | tap X Y | key NAME | type TEXT
-//   seed N | shot FILE | quit | lose display
-// "lose display" stands for the X server going away: at the next wait or look at the
-// input from then on, the program does what losing the display does (saves, says so and
-// ends with DisplayLostStatus).
+//   seed N | shot FILE | quit | terminate | lose display
+// "terminate" and "lose display" act at the next wait or look at the input from their
+// time on, wherever the program is: "terminate" sends the program SIGTERM, "lose display"
+// stands for the X server going away (the program saves, says so and ends with
+// DisplayLostStatus).
 #pragma once
 
 #include <SDL.h>
@@ -29,9 +30,8 @@ void StopScript();
 
 bool IsScriptRunning();
 
-// Ends the program as losing the display does once the script's "lose display" is due
-// (every wait asks).
-void LoseDisplayWhenDue();
+// Carries out the script's "terminate" and "lose display" once due (every wait asks).
+void RunWaitActionsWhenDue();
 
 // The seed a script gave with "seed N"; false when it gave none.
 bool ScriptSeed(uint32_t& seed);
