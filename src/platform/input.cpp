@@ -44,6 +44,19 @@ uint32_t readWaits = 0;
 bool liftedOff = false;
 uint32_t liftWaits = 0;
 
+// Keys whose press has been handed out and whose release has not. The display library
+// makes key repeats itself while a key is down; taken one event per fetch, repeats made
+// for a key already released pile up and would run on long after a quick press.
+std::bitset<1024> keysHeld;
+
+// A key release dropped from the queue: the key counts as up, or its next press would be
+// taken for a stale repeat.
+void NoteDroppedKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYUP) return;
+    const unsigned sym = static_cast<unsigned>(event.key.keysym.sym);
+    if (sym < keysHeld.size()) keysHeld[sym] = false;
+}
+
 bool IsPenEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEMOTION:
@@ -116,6 +129,7 @@ int DropOldest(SDL_Event* events, int count, int limit) {
     for (int i = 0; i < count; ++i) {
         if (excess > 0 && IsDroppable(events[i])) {
             --excess;
+            NoteDroppedKey(events[i]);
             continue;
         }
         events[kept++] = events[i];
@@ -202,10 +216,6 @@ void Follow(const SDL_Event& event) {
     liftedOff = false;
 }
 
-// Keys whose press has been handed out and whose release has not. The display library
-// makes key repeats itself while a key is down; taken one event per fetch, repeats made
-// for a key already released pile up and would run on long after a quick press.
-std::bitset<1024> keysHeld;
 
 void FollowKeys(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
@@ -275,7 +285,10 @@ void TakeHeldInput() {
                     activeAt = kept;
                     break;
                 default:
-                    if (IsDroppable(event)) continue;
+                    if (IsDroppable(event)) {
+                        NoteDroppedKey(event);
+                        continue;
+                    }
                     break;
             }
             events[kept++] = event;

@@ -387,6 +387,28 @@ TEST_F(EventQueueTest, KeysDuringAHeldPressAreDroppedAndTheReleaseGetsThrough) {
     EXPECT_EQ(kinds, (std::vector<uint32_t>{EvPenUp, EvControlSelect}));
 }
 
+// A key released during a hold (its release dropped with the rest) counts as up: its next
+// quick press is a press, not a stale repeat of the old one.
+TEST_F(EventQueueTest, AKeyReleasedDuringAHoldPressesAgainAfterIt) {
+    int16_t x = 0, y = 0;
+    bool down = false;
+    PushRaw(SDL_KEYUP);  // whatever earlier tests left held is up
+    Next();
+    PushRaw(SDL_KEYDOWN);
+    ASSERT_EQ(Next().kind, EvKeyDown);
+    PushRaw(SDL_MOUSEBUTTONDOWN, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenDown);
+    PushRaw(SDL_KEYUP);
+    Delay(1);
+    GetPenState(x, y, down);
+    ASSERT_TRUE(down);
+    PushRaw(SDL_MOUSEBUTTONUP, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenUp);
+    PushRaw(SDL_KEYDOWN);
+    PushRaw(SDL_KEYUP);
+    EXPECT_EQ(Next().kind, EvKeyDown);
+}
+
 // A window closed during the hold is kept, once, and ends the hold without a choice; the
 // keys around it go.
 TEST_F(EventQueueTest, AStopDuringAHeldPressIsKeptOnceAndEndsTheHold) {
