@@ -27,6 +27,9 @@ constexpr uint32_t SpinBeforeStopMs = 2000;
 uint32_t lastPressTime = 0;
 uint32_t refusedPresses = 0;
 bool hurried = false;
+// A press queued and not yet acted on by the table, and the step it was made from.
+bool pressPending = false;
+uint32_t stepBeforePress = 0;
 
 }  // namespace
 
@@ -96,7 +99,32 @@ bool PressButton(uint16_t id) {
     return true;
 }
 
+bool ComputerPressPending() {
+    return pressPending;
+}
+
+void ComputerPressTaken() {
+    pressPending = false;
+}
+
+void TakeBackComputerPress() {
+    if (!pressPending) return;
+    ComputerStep = stepBeforePress;
+    pressPending = false;
+}
+
 namespace {
+
+// Sets the step that follows and presses; a press that waits in the queue is pending
+// until the table acts on it.
+void PressFor(uint32_t nextStep, uint16_t id) {
+    const uint32_t before = ComputerStep;
+    ComputerStep = nextStep;
+    if (PressButton(id) && !hurried) {
+        pressPending = true;
+        stepBeforePress = before;
+    }
+}
 
 // The next step is set before the press: a hurried press is acted on at once, and what the
 // table saves then must be the state that follows it.
@@ -105,15 +133,13 @@ bool Step() {
     switch (ComputerStep) {
         case 0:
             if (!runtime::IsActiveObjectUsable(RollButton)) return false;
-            ComputerStep = 1;
-            PressButton(RollButton);
+            PressFor(1, RollButton);
             return true;
         case 1:
             if (!hurried &&
                 runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor())
                 return false;
-            ComputerStep = 2;
-            PressButton(StopButton);
+            PressFor(2, StopButton);
             return true;
         case 2: {
             ComputerDecisionData d = ComputerDecision(seat, persist::Seats[seat].rollsLeft);
@@ -125,13 +151,15 @@ bool Step() {
                 return true;
             }
             runtime::ReportErrorIf(d.combination == 0, "No Combination Available?!");
-            ComputerStep = 4;
-            if (d.combination != 0) PressButton(static_cast<uint16_t>(d.combination));
+            if (d.combination != 0) {
+                PressFor(4, static_cast<uint16_t>(d.combination));
+            } else {
+                ComputerStep = 4;
+            }
             return true;
         }
         case 4:
-            ComputerStep = 0;
-            PressButton(NextButton);
+            PressFor(0, NextButton);
             return true;
         default:
             return false;

@@ -27,6 +27,13 @@ ComputerDecisionData ComputerDecisionOn(uint16_t openRows, const ThrowFacts& t,
 // False, and nothing pressed, when the button is hidden.
 bool PressButton(uint16_t id);
 
+// A press the computer queued that the table has not acted on yet. A table that closes
+// before it does takes it back: the step goes back to the one the press was made from,
+// so what is saved is a step not yet begun, and the press is made again on return.
+bool ComputerPressPending();
+void ComputerPressTaken();
+void TakeBackComputerPress();
+
 // How many presses were refused because the button was hidden (a fault if ever above 0).
 uint32_t ComputerPressesRefused();
 

@@ -32,7 +32,6 @@ namespace game {
 
 namespace {
 
-constexpr uint16_t GameTableForm = 1000;
 constexpr uint16_t PlayerSetupForm = 1200;
 constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t MainMenuForm = 1400;
@@ -86,6 +85,12 @@ void SetDieUsable(uint16_t id, bool usable) {
 
 bool IsCombination(uint16_t id) {
     return id >= FirstCombination && id <= LastCombination;
+}
+
+bool IsTableButton(uint16_t id) {
+    for (uint16_t play : PlayButtons)
+        if (id == play) return true;
+    return IsCombination(id) || id == NextSheetButton || id == PreviousSheetButton;
 }
 
 void OnFormEnter() {
@@ -143,27 +148,35 @@ void OnFormEnter() {
     DrawNameArea();
 }
 
-void OnFormExit() {
+// The controls as the table shows them now, as a save keeps them.
+SavedControlsData LiveControls() {
+    SavedControlsData controls = {};
     // While another seat's sheet is up the playing controls are only covered: keep
     // what they were, or the turn would come back without its buttons.
     if (view.viewing) {
-        SavedControls.roll = view.playButtons[0];
-        SavedControls.stop = view.playButtons[1];
-        SavedControls.undo = view.playButtons[2];
-        SavedControls.next = view.playButtons[3];
-        for (int i = 0; i < CombinationCount; ++i)
-            SavedControls.combinations[i] = view.combinations[i];
+        controls.roll = view.playButtons[0];
+        controls.stop = view.playButtons[1];
+        controls.undo = view.playButtons[2];
+        controls.next = view.playButtons[3];
+        for (int i = 0; i < CombinationCount; ++i) controls.combinations[i] = view.combinations[i];
     } else {
-        SavedControls.roll = Usable(RollButton);
-        SavedControls.stop = Usable(StopButton);
-        SavedControls.undo = Usable(UndoButton);
-        SavedControls.next = Usable(NextButton);
-        for (int i = 0; i < CombinationCount; ++i) {
-            SavedControls.combinations[i] = Usable(static_cast<uint16_t>(FirstCombination + i));
-        }
+        controls.roll = Usable(RollButton);
+        controls.stop = Usable(StopButton);
+        controls.undo = Usable(UndoButton);
+        controls.next = Usable(NextButton);
+        for (int i = 0; i < CombinationCount; ++i)
+            controls.combinations[i] = Usable(static_cast<uint16_t>(FirstCombination + i));
     }
-    for (int i = 0; i < DiceCount; ++i)
-        SavedControls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
+    for (int i = 0; i < DiceCount; ++i) controls.spinning[i] = IsDieRolling(static_cast<int16_t>(i));
+    return controls;
+}
+
+void OnFormExit() {
+    // Closed (asked to stop, say) before a press of the computer was acted on: the save
+    // holds the step before that press, which is made again when the table comes back.
+    TakeBackComputerPress();
+    SavedControls = LiveControls();
+    persist::DropGameSnapshot();
 }
 
 // Menu: the seat's own sheet comes back first, then the main menu opens.
@@ -269,7 +282,7 @@ bool OnKey(const runtime::Event& e) {
 // The table's state as leaving it would save it, written now: a game killed after
 // a score comes back with that score on the sheet (and the faces counted so far).
 void SaveProgressNow() {
-    OnFormExit();
+    SavedControls = LiveControls();
     persist::SaveProgress(GameTableForm);
     persist::SaveStatistics();
     persist::SaveSeatLevels();
@@ -413,6 +426,13 @@ void OnUndo() {
 }
 
 bool OnControlSelect(uint16_t id) {
+    // A select queued before an earlier one was acted on may name a button that is gone
+    // by now (Return entering the highlighted box after Space began the throw): the
+    // phase it belonged to is over, so it does nothing.
+    if (IsTableButton(id) && !Usable(id)) {
+        platform::TraceLine("select %u refused", unsigned(id));
+        return true;
+    }
     switch (id) {
         case RollButton:
             OnRoll();
@@ -646,6 +666,13 @@ bool GameTableHandler(runtime::Event& event) {
     if (input && event.kind != runtime::EvPenDown && Usable(HintButton)) screen::HideFormButton(HintButton);
     const bool handled = HandleTableEvent(event);
     if (input || event.kind == runtime::EvFormEnter) UpdateHintButton();
+    // Between two events the table is whole: that is the game a save in the middle of the
+    // next one (the display lost) takes, never a throw or a press half done.
+    runtime::Form* form = runtime::GetActiveForm();
+    if (event.kind != runtime::EvFormExit && form && form->id == GameTableForm &&
+        !ComputerPressPending()) {
+        persist::KeepGameSnapshot(LiveControls(), GameTableForm);
+    }
     return handled;
 }
 
@@ -663,13 +690,14 @@ bool HandleTableEvent(runtime::Event& event) {
             return OnKey(event);
         case runtime::EvControlEnter: {
             uint16_t id = event.data.control.controlId;
-            if (!Current().computer && id >= FirstDieObject && id <= LastDieObject) {
+            if (!Current().computer && id >= FirstDieObject && id <= LastDieObject && Usable(id)) {
                 SlideDie(id, ThrowFlags[id - FirstDieObject] ? 0 : 1);
                 return true;
             }
             return false;
         }
         case runtime::EvControlSelect:
+            ComputerPressTaken();
             return OnControlSelect(event.data.control.controlId);
         case runtime::EvFormEnter:
             OnFormEnter();

@@ -802,7 +802,27 @@ void LoadSavedGame() {
 bool SavePreferences() {
     return SavePreferencesTo(PreferencesPath());
 }
+namespace {
+
+// The game as the table last stood between two events, while the table is open.
+SavedGame snapshot;
+bool snapshotHeld = false;
+
+}  // namespace
+
+void KeepGameSnapshot(const game::SavedControlsData& controls, uint16_t runningForm) {
+    GatherSavedGame(snapshot);
+    snapshot.controls = controls;
+    snapshot.lastFormId = runningForm;
+    snapshotHeld = true;
+}
+
+void DropGameSnapshot() {
+    snapshotHeld = false;
+}
+
 bool SaveSavedGame() {
+    if (snapshotHeld) return SaveSavedGameRecord(SavedGamePath(), snapshot);
     return SaveSavedGameTo(SavedGamePath());
 }
 

@@ -70,7 +70,14 @@ struct SavedGame {
 void LoadPreferences();
 void LoadSavedGame();
 bool SavePreferences();
+// Saves the game; while the table holds a snapshot (below), the snapshot.
 bool SaveSavedGame();
+// The game table hands over the game as it stands between two of its events (controls
+// as shown, runningForm as the last form); a save that may come in the middle of an
+// event (the display lost) takes it instead of a half-done throw or press. Dropped when
+// the table closes, where the live game is whole again.
+void KeepGameSnapshot(const game::SavedControlsData& controls, uint16_t runningForm);
+void DropGameSnapshot();
 void ClearHallOfFame();
 // Writes both files now, as the orderly end would (the same atomic writes), so that a
 // crash loses no more than the turn being played. runningForm, when not 0, is saved as

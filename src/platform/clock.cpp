@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/script.h"
 
 namespace platform {
 namespace {
@@ -29,6 +30,7 @@ uint32_t waitCount = 0;
 // that the window's events never pile up beyond what the event queue holds and a
 // request to stop ends the wait.
 constexpr uint32_t WaitSliceMs = 5;
+uint32_t lastInputTaken = 0;
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
@@ -55,6 +57,7 @@ void SetWaitObserver(void (*observer)(uint32_t ms)) {
 }
 
 void Delay(uint32_t ms) {
+    RunWaitActionsWhenDue();
     ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);
@@ -73,7 +76,14 @@ void Delay(uint32_t ms) {
             return;
         }
         SDL_Delay(std::min<uint32_t>(static_cast<uint32_t>(left), WaitSliceMs));
-        if (static_cast<int32_t>(end - Ticks()) > 0) TakeWindowInput();
+        // Loops of short waits (a die sliding, the dice landing) take the input too, at
+        // least once a slice: left in the display's connection it would all come in at
+        // the next look, more than the queue holds.
+        const uint32_t slept = Ticks();
+        if (static_cast<int32_t>(end - slept) > 0 || slept - lastInputTaken >= WaitSliceMs) {
+            TakeWindowInput();
+            lastInputTaken = slept;
+        }
     }
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 // What the display library's event queue holds; more events than this are lost.
 constexpr int QueueSize = 128;
+// How much of it input may take: the rest stays free for the program's own events and
+// for what arrives between two looks at the queue.
+constexpr int RawInputRoom = 80;
 
 // The stylus as the tracking loops see it. A read after a wait moves it on through the
 // queued pen events: the moves are taken out of the queue (they are consumed, so they
@@ -40,6 +43,19 @@ uint32_t readWaits = 0;
 // every tracking loop then ends without choosing, and the program ends in order.
 bool liftedOff = false;
 uint32_t liftWaits = 0;
+
+// Keys whose press has been handed out and whose release has not. The display library
+// makes key repeats itself while a key is down; taken one event per fetch, repeats made
+// for a key already released pile up and would run on long after a quick press.
+std::bitset<1024> keysHeld;
+
+// A key release dropped from the queue: the key counts as up, or its next press would be
+// taken for a stale repeat.
+void NoteDroppedKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYUP) return;
+    const unsigned sym = static_cast<unsigned>(event.key.keysym.sym);
+    if (sym < keysHeld.size()) keysHeld[sym] = false;
+}
 
 bool IsPenEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -88,10 +104,46 @@ Sint16 AddClamped(Sint16 a, Sint16 b) {
     return static_cast<Sint16>(std::clamp(int(a) + int(b), -32768, 32767));
 }
 
+// Input the program can do without when the queue runs short of room: keys, the
+// other mouse buttons and the wheel, and focus changes, which nothing acts on.
+bool IsDroppable(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_ACTIVEEVENT:
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event.button.button != SDL_BUTTON_LEFT;
+        default:
+            return false;
+    }
+}
+
+// Drops the oldest droppable events until at most limit events are left; answers the
+// new count.
+int DropOldest(SDL_Event* events, int count, int limit) {
+    int excess = count - limit;
+    if (excess <= 0) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (excess > 0 && IsDroppable(events[i])) {
+            --excess;
+            NoteDroppedKey(events[i]);
+            continue;
+        }
+        events[kept++] = events[i];
+    }
+    return kept;
+}
+
 // Moves that follow each other in the queue become one (the latest position, the
 // movement added up): a fast mouse can then never fill the queue and push out a
-// release, a key or a request to stop. A request to stop is noted as soon as it is
-// queued; real input queued during a script is dropped here already.
+// release, a key or a request to stop. Beyond RawInputRoom events the oldest keys go
+// (a program that takes no events for a while can do without them), so that the
+// release, a request to stop and the program's own events always find room. A request
+// to stop is noted as soon as it is queued; real input queued during a script is
+// dropped here already.
 void TidyQueue() {
     RewriteQueue([](SDL_Event* events, int count) {
         int kept = 0;
@@ -112,7 +164,8 @@ void TidyQueue() {
             }
             events[kept++] = event;
         }
-        return kept;
+        // A script's own input waits for room before it is queued, and is never lost.
+        return IsScriptRunning() ? kept : DropOldest(events, kept, RawInputRoom);
     });
 }
 
@@ -163,10 +216,6 @@ void Follow(const SDL_Event& event) {
     liftedOff = false;
 }
 
-// Keys whose press has been handed out and whose release has not. The display library
-// makes key repeats itself while a key is down; taken one event per fetch, repeats made
-// for a key already released pile up and would run on long after a quick press.
-std::bitset<1024> keysHeld;
 
 void FollowKeys(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
@@ -184,6 +233,73 @@ bool IsStaleRepeat(const SDL_Event& event) {
     int count = 0;
     const Uint8* state = SDL_GetKeyState(&count);
     return state && sym < count && !state[sym];
+}
+
+// While the pen is held a tracking loop takes no events, so what arrives meanwhile is
+// taken out of the queue here at each read: keys typed during the hold (and the other
+// mouse buttons) are dropped, a resized or uncovered window is redrawn at once, focus
+// changes are kept only as the latest, a request to stop is noted and kept once, and
+// the program's own events stay. So the queue never fills during a hold, the loop's
+// result is the next thing the program acts on, and a close still ends the program.
+void TakeHeldInput() {
+    bool redraw = false;
+    RewriteQueue([&redraw](SDL_Event* events, int count) {
+        // Whether the pen was down before the first queued press or release: a queued
+        // release means it was; a queued press, that it was not.
+        bool held = pen.down;
+        for (int i = 0; i < count; ++i) {
+            if (IsPenEvent(events[i]) && events[i].type != SDL_MOUSEMOTION) {
+                held = events[i].type == SDL_MOUSEBUTTONUP;
+                break;
+            }
+        }
+        int kept = 0;
+        bool quitKept = false;
+        int activeAt = -1;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            if (IsPenEvent(event)) {
+                if (event.type != SDL_MOUSEMOTION) held = event.type == SDL_MOUSEBUTTONDOWN;
+                events[kept++] = event;
+                continue;
+            }
+            if (!held) {
+                events[kept++] = event;
+                continue;
+            }
+            switch (event.type) {
+                case SDL_VIDEORESIZE:
+                case SDL_VIDEOEXPOSE:
+                    redraw = true;
+                    continue;
+                case SDL_QUIT:
+                    RequestStop();
+                    if (quitKept) continue;
+                    quitKept = true;
+                    break;
+                case SDL_ACTIVEEVENT:
+                    if (activeAt >= 0) {
+                        events[activeAt] = event;
+                        continue;
+                    }
+                    activeAt = kept;
+                    break;
+                default:
+                    if (IsDroppable(event)) {
+                        NoteDroppedKey(event);
+                        continue;
+                    }
+                    break;
+            }
+            events[kept++] = event;
+        }
+        return kept;
+    });
+    if (redraw) {
+        SDL_Event expose = {};
+        expose.type = SDL_VIDEOEXPOSE;
+        TakeWindowEvent(expose);
+    }
 }
 
 bool MakeQuit(SDL_Event* event) {
@@ -293,9 +409,20 @@ void GetStylus(int16_t& x, int16_t& y, bool& down) {
         readWaits = waits;
         StepPen();
     }
+    if (pen.down) TakeHeldInput();
     x = pen.x;
     y = pen.y;
     down = pen.down;
+}
+
+bool MakeRoomForProgramEvent() {
+    bool made = false;
+    RewriteQueue([&made](SDL_Event* events, int count) {
+        const int kept = DropOldest(events, count, count - 1);
+        made = kept < count;
+        return kept;
+    });
+    return made;
 }
 
 }  // namespace platform

@@ -27,8 +27,14 @@ void TakeWindowInput();
 // happened, however many moves came first; the moves it shows are taken out of the
 // queue. A press and its release each show for at least one wait, so a tap shorter than
 // one event fetch is still seen pressed. After a request to stop a held pen leaves the
-// screen and then rises, so that every tracking loop ends without choosing.
+// screen and then rises, so that every tracking loop ends without choosing. While the
+// pen is down each read also takes what arrived meanwhile out of the queue: keys are
+// dropped, window changes acted on, a request to stop kept once.
 void GetStylus(int16_t& x, int16_t& y, bool& down);
+
+// Makes room in a full queue for an event of the program's own by dropping the oldest
+// key (or other input the program can do without); false when there is none to drop.
+bool MakeRoomForProgramEvent();
 
 // Whether a raw event is waiting; the waiting event is taken and queued again at the
 // end (it is followed and recorded only when it is finally handed out).

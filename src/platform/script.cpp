@@ -2,6 +2,8 @@
 
 #include "platform/input.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/display_loss.h"
 #include "platform/display.h"
 #include "platform/files.h"
 
@@ -48,6 +51,10 @@ struct Script {
     int16_t x = 0;
     int16_t y = 0;
     bool down = false;
+    bool losesDisplay = false;  // "lose display": the display goes away at displayLostAt
+    uint32_t displayLostAt = 0;
+    bool terminates = false;  // "terminate": SIGTERM comes at terminateAt
+    uint32_t terminateAt = 0;
 };
 
 Script script;
@@ -222,6 +229,18 @@ void Parse(const char* text, Script& into) {
                 if (path[0] != '/' && !into.folder.empty()) path = into.folder + "/" + path;
                 into.actions.push_back({at, ActionType::Shot, 0, 0, SDLK_UNKNOWN, 0, path});
             }
+        } else if (verb == "lose") {
+            ok = args == "display";
+            if (ok && !into.losesDisplay) {
+                into.losesDisplay = true;
+                into.displayLostAt = at;
+            }
+        } else if (verb == "terminate") {
+            ok = args.empty();
+            if (ok && !into.terminates) {
+                into.terminates = true;
+                into.terminateAt = at;
+            }
         } else if (verb == "quit") {
             into.actions.push_back({at, ActionType::Quit, 0, 0, SDLK_UNKNOWN, 0, {}});
         } else {
@@ -295,6 +314,7 @@ bool Apply(const Action& action) {
 }
 
 void RunDueActions() {
+    RunWaitActionsWhenDue();
     uint32_t elapsed = Ticks() - script.start;
     while (script.next < script.actions.size() && script.actions[script.next].at <= elapsed) {
         if (!Apply(script.actions[script.next])) return;
@@ -384,6 +404,19 @@ void StopScript() {
     UseVirtualClock(false);
 }
 
+void RunWaitActionsWhenDue() {
+    if (!script.running) return;
+    const uint32_t elapsed = Ticks() - script.start;
+    if (script.terminates && elapsed >= script.terminateAt) {
+        script.terminates = false;
+        raise(SIGTERM);
+    }
+    if (script.losesDisplay && elapsed >= script.displayLostAt) {
+        script.losesDisplay = false;
+        EndOnDisplayLoss();
+    }
+}
+
 bool IsScriptRunning() {
     return script.running;
 }
@@ -411,7 +444,8 @@ bool PushProgramKeyDown(uint16_t sym, uint16_t unicode) {
     event.key.state = SDL_PRESSED;
     event.key.keysym.sym = static_cast<SDLKey>(sym);
     event.key.keysym.unicode = unicode;
-    return SDL_PushEvent(&event) == 0;
+    if (SDL_PushEvent(&event) == 0) return true;
+    return MakeRoomForProgramEvent() && SDL_PushEvent(&event) == 0;
 }
 
 bool IsScriptInput(const SDL_Event& event) {

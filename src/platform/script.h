@@ -2,7 +2,11 @@
 //
 // Script lines (one action a line, '#' starts a comment):
 //   wait MS | down X Y | move X Y | up | tap X Y | key NAME | type TEXT
-//   seed N | shot FILE | quit
+//   seed N | shot FILE | quit | terminate | lose display
+// "terminate" and "lose display" act at the next wait or look at the input from their
+// time on, wherever the program is: "terminate" sends the program SIGTERM, "lose display"
+// stands for the X server going away (the program saves, says so and ends with
+// DisplayLostStatus).
 #pragma once
 
 #include <SDL.h>
@@ -26,6 +30,9 @@ void StopScript();
 
 bool IsScriptRunning();
 
+// Carries out the script's "terminate" and "lose display" once due (every wait asks).
+void RunWaitActionsWhenDue();
+
 // The seed a script gave with "seed N"; false when it gave none.
 bool ScriptSeed(uint32_t& seed);
 
@@ -37,7 +44,8 @@ bool ScriptPollEvent(SDL_Event* event);
 bool IsScriptInput(const SDL_Event& event);
 
 // Queues a key-down that the program makes itself (the on-screen keyboard), with no
-// scan code; scripted runs let it through like their own input. False when the queue is full.
+// scan code; scripted runs let it through like their own input. A full queue drops its
+// oldest key to make room; false when even that leaves none.
 bool PushProgramKeyDown(uint16_t sym, uint16_t unicode);
 
 // Appends an input event to the recording (QUILLOMAR_RECORD), if one is open.

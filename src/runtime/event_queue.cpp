@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "kit/kit.h"
 #include "platform/clock.h"
@@ -43,6 +44,24 @@ void QueueControlEnter(int16_t x, int16_t y) {
 
 // Set once the program has been asked to stop; it stays set until the end.
 bool stopSeen = false;
+
+// The program's own events never get lost: with the queue full, the oldest key makes
+// room, and when none is left to drop they wait here, in order, for the next fetch.
+std::deque<Event*> waitingForRoom;
+
+bool PushProgramEvent(Event* copy) {
+    SDL_Event raw = {};
+    raw.type = ProgramEventType;
+    raw.user.type = ProgramEventType;
+    raw.user.data1 = copy;
+    if (SDL_PushEvent(&raw) == 0) return true;
+    return platform::MakeRoomForProgramEvent() && SDL_PushEvent(&raw) == 0;
+}
+
+void QueueWaitingEvents() {
+    while (!waitingForRoom.empty() && PushProgramEvent(waitingForRoom.front()))
+        waitingForRoom.pop_front();
+}
 
 void Translate(const SDL_Event& raw, Event& event) {
     switch (raw.type) {
@@ -94,6 +113,7 @@ bool IsGuiRoutedForm(uint16_t formId) {
 }
 
 void GetEvent(Event& event) {
+    QueueWaitingEvents();
     SDL_Event raw;
     bool got = ActiveFormIsRouted() ? kit::PollEvent(&raw) : platform::PollEvent(&raw);
     if (!got && platform::StopRequested()) {
@@ -114,11 +134,8 @@ void PostEvent(const Event& event) {
     auto* copy = static_cast<Event*>(std::malloc(sizeof(Event)));
     if (!copy) return;
     std::memcpy(copy, &event, sizeof(Event));
-    SDL_Event raw = {};
-    raw.type = ProgramEventType;
-    raw.user.type = ProgramEventType;
-    raw.user.data1 = copy;
-    if (SDL_PushEvent(&raw) != 0) std::free(copy);  // the queue is full: the event is lost
+    // Behind events still waiting for room, so that the program's events keep their order.
+    if (!waitingForRoom.empty() || !PushProgramEvent(copy)) waitingForRoom.push_back(copy);
 }
 
 void PostEventKind(EventKind kind) {
@@ -136,7 +153,8 @@ void QueueControlSelect(ControlRecord* control) {
 }
 
 bool EventPending() {
-    return platform::RequeueWaitingEvent();
+    QueueWaitingEvents();
+    return !waitingForRoom.empty() || platform::RequeueWaitingEvent();
 }
 
 void FlushEvents() {
@@ -217,6 +235,8 @@ void DiscardQueuedEvents() {
     while (SDL_PollEvent(&raw) == 1) {
         if (raw.type == ProgramEventType) std::free(raw.user.data1);
     }
+    for (Event* copy : waitingForRoom) std::free(copy);
+    waitingForRoom.clear();
 }
 
 }  // namespace runtime

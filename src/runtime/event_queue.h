@@ -23,7 +23,8 @@ constexpr int ProgramEventType = 30;
 // not name keep their values) and pauses 10 ms.
 void GetEvent(Event& event);
 
-// Queues a copy of the whole record; lost when the queue is full.
+// Queues a copy of the whole record. Never lost: a full queue drops its oldest key to
+// make room, or the event waits, in order, until there is room.
 void PostEvent(const Event& event);
 void PostEventKind(EventKind kind);
 void QueueControlSelect(ControlRecord* control);

@@ -347,5 +347,61 @@ TEST_F(TurnFlow, DiceNeverPutBackABackgroundOfAnEarlierVisit) {
     EXPECT_EQ(Pixels(ThrowColumnX, die.y, 58, die.height), bare);
 }
 
+// A select queued before an earlier one is acted on (Space pressing Roll and Return the
+// highlighted box, both handled in one fetch) finds the box hidden by the throw: nothing
+// is entered while the dice roll, and after the landing the seat enters one box.
+TEST_F(TurnFlow, ASelectLeftFromBeforeTheThrowEntersNothing) {
+    NewGame({{"Ann", false}, {"Bob", false}});
+    Press(RollButton);
+    Press(StopButton);
+    const uint16_t box = FirstCombination;
+    ASSERT_TRUE(Shown(box));
+    runtime::QueueControlSelect(runtime::GetActiveObjectRecord(RollButton));
+    runtime::QueueControlSelect(runtime::GetActiveObjectRecord(box));
+    Drain();
+    EXPECT_GT(Spinning(), 0);
+    for (int16_t v : Seat(0).scores) EXPECT_EQ(v, -1) << "entered while the dice roll";
+    Press(StopButton);
+    ExpectCombinations(true, "landed");
+    Press(static_cast<uint16_t>(box + 1));
+    ExpectCombinations(false, "entered");
+    EXPECT_EQ(std::count_if(std::begin(Seat(0).scores), std::end(Seat(0).scores),
+                            [](int16_t v) { return v != -1; }),
+              1);
+}
+
+// The table closes (the program asked to stop) while a press of the computer still waits
+// in the queue: whichever press it was, the table comes back on the step it was made from
+// and the computer plays the turn to its end.
+TEST_F(TurnFlow, ClosedBeforeTheComputersPressIsTakenTheTurnGoesOn) {
+    struct Pending {
+        const char* press;
+        uint32_t stepAfter;  // the step the press leads to
+        bool scored;         // the seat's box is entered by then
+    };
+    const Pending cases[] = {
+        {"Roll", 1, false}, {"Stop", 2, false}, {"a box", 4, false}, {"Next", 0, true}};
+    const uint32_t refusedBefore = ComputerPressesRefused();
+    for (const Pending& c : cases) {
+        NewGame({{"Robo", true}, {"Ann", false}}, 8);
+        auto pending = [&] {
+            bool entered = false;
+            for (int16_t v : Seat(0).scores) entered = entered || v != -1;
+            return ComputerPressPending() && ComputerStep == c.stepAfter && entered == c.scored;
+        };
+        ASSERT_TRUE(RunUntil(pending, 100000)) << c.press;
+        CloseTable();
+        runtime::DiscardQueuedEvents();  // the program ends: the press is never taken
+        Reenter();
+        ASSERT_TRUE(RunUntil([] { return CurrentPlayer == 1; }, 100000))
+            << "the computer never went on after " << c.press;
+        EXPECT_EQ(std::count_if(std::begin(Seat(0).scores), std::end(Seat(0).scores),
+                                [](int16_t v) { return v != -1; }),
+                  1)
+            << c.press;
+    }
+    EXPECT_EQ(ComputerPressesRefused(), refusedBefore);
+}
+
 }  // namespace
 }  // namespace table_test

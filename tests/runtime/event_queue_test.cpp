@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/clock.h"
 #include "runtime/forms.h"
@@ -316,7 +317,9 @@ TEST_F(EventQueueTest, AStopRequestEndsWaitsAndSurvivesFlushes) {
     }
 }
 
-TEST_F(EventQueueTest, AFullQueueDropsPostedEvents) {
+// More program events than the queue holds: none is lost, and they come in the order
+// they were posted.
+TEST_F(EventQueueTest, AFullQueueKeepsEveryPostedEventInOrder) {
     for (int i = 0; i < 300; ++i) {
         Event event = FormEvent(EvGotoForm, static_cast<uint16_t>(i));
         PostEvent(event);
@@ -325,11 +328,121 @@ TEST_F(EventQueueTest, AFullQueueDropsPostedEvents) {
     for (;;) {
         Event event = Next();
         if (event.kind == EvNone) break;
-        ASSERT_EQ(event.data.form.formId, delivered);  // the first ones, in order
+        ASSERT_EQ(event.data.form.formId, delivered);
         ++delivered;
     }
-    EXPECT_GT(delivered, 0);
-    EXPECT_LT(delivered, 300);
+    EXPECT_EQ(delivered, 300);
+}
+
+// A queue filled with keys still takes the program's select: the oldest key makes room.
+TEST_F(EventQueueTest, APostedEventPushesOutTheOldestKeyOfAFullQueue) {
+    int keys = 0;
+    for (SDL_Event raw = {}; keys < 1000; ++keys) {
+        raw.type = SDL_KEYDOWN;
+        raw.key.keysym.sym = static_cast<SDLKey>(SDLK_a + keys % 26);
+        if (SDL_PushEvent(&raw) != 0) break;
+    }
+    ASSERT_LT(keys, 1000) << "the queue never filled";
+    ObjectRecord record = {};
+    record.id = 1006;
+    QueueControlSelect(&record);
+    SDL_Event queued[256];
+    const int count = SDL_PeepEvents(queued, 256, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    ASSERT_EQ(count, keys);
+    EXPECT_EQ(queued[0].key.keysym.sym, SDLK_b);  // the first key went
+    EXPECT_EQ(queued[count - 1].type, ProgramEventType);
+}
+
+// A press held while keys pour in far beyond what the queue holds (a storm of typing,
+// auto-repeat): each read of the pen takes them out, so the release still finds room
+// and is seen, and none of the keys comes out after it: the select the release led to
+// is the next thing the program acts on.
+TEST_F(EventQueueTest, KeysDuringAHeldPressAreDroppedAndTheReleaseGetsThrough) {
+    int16_t x = 0, y = 0;
+    bool down = false;
+    PushRaw(SDL_MOUSEBUTTONDOWN, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenDown);
+    int pushed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        SDL_Event raw = {};
+        raw.type = i % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+        raw.key.keysym.sym = i % 4 < 2 ? SDLK_RETURN : SDLK_ESCAPE;
+        pushed += SDL_PushEvent(&raw) == 0;
+        if (i % 50 == 49) {
+            Delay(1);
+            GetPenState(x, y, down);
+            ASSERT_TRUE(down) << "at key " << i;
+        }
+    }
+    EXPECT_EQ(pushed, 2000);
+    PushRaw(SDL_MOUSEBUTTONUP, 50, 60);
+    Delay(1);
+    GetPenState(x, y, down);
+    EXPECT_FALSE(down);
+    ObjectRecord record = {};
+    record.id = 1006;
+    QueueControlSelect(&record);
+    std::vector<uint32_t> kinds;
+    for (Event event = Next(); event.kind != EvNone; event = Next()) kinds.push_back(event.kind);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{EvPenUp, EvControlSelect}));
+}
+
+// A key released during a hold (its release dropped with the rest) counts as up: its next
+// quick press is a press, not a stale repeat of the old one.
+TEST_F(EventQueueTest, AKeyReleasedDuringAHoldPressesAgainAfterIt) {
+    int16_t x = 0, y = 0;
+    bool down = false;
+    PushRaw(SDL_KEYUP);  // whatever earlier tests left held is up
+    Next();
+    PushRaw(SDL_KEYDOWN);
+    ASSERT_EQ(Next().kind, EvKeyDown);
+    PushRaw(SDL_MOUSEBUTTONDOWN, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenDown);
+    PushRaw(SDL_KEYUP);
+    Delay(1);
+    GetPenState(x, y, down);
+    ASSERT_TRUE(down);
+    PushRaw(SDL_MOUSEBUTTONUP, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenUp);
+    PushRaw(SDL_KEYDOWN);
+    PushRaw(SDL_KEYUP);
+    EXPECT_EQ(Next().kind, EvKeyDown);
+}
+
+// A window closed during the hold is kept, once, and ends the hold without a choice; the
+// keys around it go.
+TEST_F(EventQueueTest, AStopDuringAHeldPressIsKeptOnceAndEndsTheHold) {
+    int16_t x = 0, y = 0;
+    bool down = false;
+    PushRaw(SDL_MOUSEBUTTONDOWN, 50, 60);
+    ASSERT_EQ(Next().kind, EvPenDown);
+    for (int i = 0; i < 60; ++i) {
+        PushRaw(i % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP);
+        if (i == 20 || i == 40) PushRaw(SDL_QUIT);
+    }
+    Delay(1);
+    GetPenState(x, y, down);
+    SDL_Event queued[128];
+    const int count = SDL_PeepEvents(queued, 128, SDL_PEEKEVENT, SDL_ALLEVENTS);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(queued[0].type, SDL_QUIT);
+    for (int i = 0; i < 3 && down; ++i) {
+        Delay(1);
+        GetPenState(x, y, down);
+    }
+    EXPECT_FALSE(down);
+    EXPECT_EQ(x, -1);  // it rose off the screen: nothing is chosen
+}
+
+// Keys pile up while the program only makes short waits (a die sliding in steps of 2 ms)
+// on the real clock: the waits still look at the input, and beyond 80 queued events the
+// oldest keys go, so a release or a close arriving next still finds room.
+TEST_F(EventQueueTest, ShortWaitsKeepRoomInTheQueue) {
+    platform::UseVirtualClock(false);
+    for (int i = 0; i < 120; ++i) PushRaw(i % 2 == 0 ? SDL_KEYDOWN : SDL_KEYUP);
+    for (int i = 0; i < 5; ++i) Delay(2);
+    SDL_Event queued[128];
+    EXPECT_LE(SDL_PeepEvents(queued, 128, SDL_PEEKEVENT, SDL_ALLEVENTS), 80);
 }
 
 TEST_F(EventQueueTest, PenStateFollowsTheEventsHandedOut) {

@@ -97,6 +97,68 @@ TEST(HeldPressRun, QuickTapsOnTheKeyboardType) {
     EXPECT_STREQ(g.seats[0].name, "ab");
 }
 
+// Keys pile up behind a held press (a storm of typing, a key left auto-repeating) far
+// beyond what the event queue holds: each kind of button still takes its release and is
+// chosen, none of the keys typed during the hold acts (Escape would leave the screen
+// that opens, Return and Space would press its buttons), and the program ends in order.
+struct HeldKeysCase {
+    const char* name;
+    std::string reach;     // from the start to the screen of the button
+    const char* press;     // "down X Y" on the button
+    const char* selected;  // the select its release gives
+    const char* next;      // the form that then opens, the last one entered
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldKeysCase& c) {
+    return out << c.name;
+}
+
+class HeldKeysRun : public ::testing::TestWithParam<HeldKeysCase> {};
+
+TEST_P(HeldKeysRun, TheReleaseIsTakenAndTheKeysAreDropped) {
+    const HeldKeysCase& c = GetParam();
+    ProgramRun run;
+    std::string s = c.reach + c.press + "\nwait 100\n";
+    // 300 key presses at once and then one every 10 ms, each with its release: 1,200
+    // events while the queue holds 128.
+    const char* keys[] = {"key escape", "key return", "key space", "key tab", "key a"};
+    for (int i = 0; i < 300; ++i) s += std::string(keys[i % 5]) + "\n";
+    for (int i = 0; i < 300; ++i) s += std::string("wait 10\n") + keys[i % 5] + "\n";
+    s += "wait 50\nup\nwait 2000\n";
+    run.script = s;
+    run.timeoutSeconds = 120;
+    ASSERT_TRUE(run.Start());
+    ASSERT_FALSE(run.timedOut) << "the release never reached the button";
+    const int64_t selected = Find(run, c.selected);
+    ASSERT_GE(selected, 0) << "never selected: " << c.selected;
+    const std::vector<std::string> forms = run.TraceEvents("form");
+    std::vector<std::string> entered;
+    for (const std::string& f : forms)
+        if (f.size() > 6 && f.compare(f.size() - 6, 6, " enter") == 0) entered.push_back(f);
+    ASSERT_FALSE(entered.empty());
+    EXPECT_EQ(entered.back(), std::string("form ") + c.next + " enter")
+        << "a key typed during the hold acted after the release";
+    ExpectOrderlyEnd(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, HeldKeysRun,
+    ::testing::Values(
+        HeldKeysCase{"MenuButton", ToMenu, "down 120 103", "select 1402", "1200"},
+        HeldKeysCase{"Roll", std::string(ToMenu) + ToGame, "down 215 41", "select 1006",
+                     "1000"},
+        HeldKeysCase{"HallOfFameBack", std::string(ToMenu) + "tap 120 174\nwait 1500\n",
+                     "down 46 292", "select 1302", "1400"},
+        HeldKeysCase{"SetupStart",
+                     std::string(ToMenu) +
+                         "tap 120 103\nwait 1000\ntap 40 65\nwait 800\ntap 38 276\nwait 200\n",
+                     "down 174 217", "select 1201", "1000"},
+        HeldKeysCase{"TipsClose", std::string(ToMenu) + "tap 229 11\nwait 1500\n",
+                     "down 46 306", "select 5904", "5900"}),
+    [](const ::testing::TestParamInfo<HeldKeysCase>& info) {
+        return std::string(info.param.name);
+    });
+
 struct StopCase {
     const char* name;
     std::string script;   // ends holding the pen, or waiting
@@ -171,6 +233,33 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"HangUpDuringTheIntro", "wait 60000\n", SIGHUP, "form 1700 enter", 1000, -1,
                  false}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// The display goes away (the scripted stand-in takes the same save path) while the
+// computer presses Roll, Stop, a box or Next, or while its dice land: the saved game,
+// started again and continued, has the computer play its turn on and enter its boxes.
+TEST(DisplayLossRun, TheGameSavedInTheMiddleOfAComputersTurnGoesOn) {
+    // One computer seat; its first turn: Roll from 6910, Stop from 8263, a box from
+    // about 10190, Next from 10545.
+    const std::string computerGame =
+        std::string(ToMenu) + "tap 120 103\nwait 1000\ntap 40 65\nwait 800\ntap 200 100\n"
+                              "wait 300\ntap 174 217\n";
+    for (int lostAt : {7000, 8400, 8700, 10300, 10700}) {
+        ProgramRun lost;
+        lost.script = computerGame + "wait " + std::to_string(lostAt - 6850) + "\nlose display\n";
+        ASSERT_TRUE(lost.Start());
+        ASSERT_EQ(lost.exitStatus, 5) << lostAt << ": " << lost.errorOutput;
+        ProgramRun resumed;
+        resumed.userFiles = {{"prefs", lost.File("prefs")}, {"prefsUns", lost.File("prefsUns")}};
+        resumed.script = std::string(ToMenu) + "tap 120 67\nwait 20000\n";
+        ASSERT_TRUE(resumed.Start());
+        EXPECT_EQ(resumed.exitStatus, 0) << lostAt << ": " << resumed.errorOutput;
+        EXPECT_GE(Find(resumed, "form 1000 enter"), 0) << lostAt;
+        EXPECT_GE(resumed.TraceEvents("score").size(), 2u)
+            << "lost at " << lostAt << ": the computer did not go on";
+        EXPECT_EQ(resumed.errorOutput.find("not usable"), std::string::npos)
+            << lostAt << ": " << resumed.errorOutput;
+    }
+}
 
 // The X server goes away under a game in progress: the program saves the preferences and
 // the game, writes one line on standard error and ends with a status of failure.
