@@ -28,16 +28,31 @@ int OnIoError(void*) {
 
 void EndOnDisplayLoss() {
     // Xlib expects its handler never to return. A second loss while saving ends at once.
+    static DisplayLostSaved saved = DisplayLostSaved::NothingRead;
     if (!ending) {
         ending = true;
         TraceLine("display lost");
-        if (saveOnLoss) saveOnLoss();
+        if (saveOnLoss) saved = saveOnLoss();
         TraceLine("display lost saved");
         FinishRecording();
     }
-    std::fprintf(stderr,
-                 "quillomar: the display was lost; the preferences and the game in progress "
-                 "were saved\n");
+    switch (saved) {
+        case DisplayLostSaved::Saved:
+            std::fprintf(stderr,
+                         "quillomar: the display was lost; the preferences and the game in "
+                         "progress were saved\n");
+            break;
+        case DisplayLostSaved::NothingRead:
+            std::fprintf(stderr,
+                         "quillomar: the display was lost before the player's files were read; "
+                         "nothing was written\n");
+            break;
+        case DisplayLostSaved::Failed:
+            std::fprintf(stderr,
+                         "quillomar: the display was lost; the player's files could not all be "
+                         "saved\n");
+            break;
+    }
     std::fflush(nullptr);
     _exit(DisplayLostStatus);
 }

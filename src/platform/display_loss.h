@@ -6,8 +6,11 @@ namespace platform {
 // The status the process ends with when the display is lost.
 constexpr int DisplayLostStatus = 5;
 
+// What saving when the display goes away came to: the line on standard error says it.
+enum class DisplayLostSaved { Saved, NothingRead, Failed };
+
 // What the program saves when the display goes away.
-using DisplayLostSave = void (*)();
+using DisplayLostSave = DisplayLostSaved (*)();
 
 // Watches the connection to the X server the window is on (call it once the window is
 // open; on other displays it does nothing). Losing it would otherwise end the process in

@@ -91,10 +91,13 @@ ShellState shell;
 enum class Unsaved { NothingYet, Game, Saved };
 Unsaved unsaved = Unsaved::NothingYet;
 
-void SaveOnDisplayLoss() {
-    if (unsaved != Unsaved::Game) return;
+platform::DisplayLostSaved SaveOnDisplayLoss() {
+    static platform::DisplayLostSaved result = platform::DisplayLostSaved::Saved;
+    if (unsaved == Unsaved::NothingYet) return platform::DisplayLostSaved::NothingRead;
+    if (unsaved == Unsaved::Saved) return result;
     unsaved = Unsaved::Saved;
-    if (installed.saveOnExit) installed.saveOnExit();
+    if (installed.saveOnExit && !installed.saveOnExit()) result = platform::DisplayLostSaved::Failed;
+    return result;
 }
 
 bool sdlStarted = false;

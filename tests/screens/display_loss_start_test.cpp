@@ -55,6 +55,9 @@ TEST(DisplayLossAtStart, BeforeTheFilesAreReadNothingIsWritten) {
               (std::vector<std::string>{"display lost", "display lost saved"}))
         << "the display must be lost where the probe loses it";
     EXPECT_EQ(run.TraceEvents("form"), std::vector<std::string>{}) << "lost before any form";
+    EXPECT_EQ(run.errorOutput,
+              "quillomar: the display was lost before the player's files were read; nothing "
+              "was written\n");
     EXPECT_EQ(run.File("prefs"), PlayersPrefs());
     EXPECT_EQ(run.File("prefsUns"), game);
 }
