@@ -12,6 +12,7 @@
 #include "game/table_timing.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "persist/settings.h"
 #include "persist/stats.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
@@ -54,6 +55,10 @@ struct SheetView {
     SDL_Surface* column = nullptr;
 };
 SheetView view;
+
+// When the dice of a person's throw began to spin: unless the player chose to stop them
+// by hand, they land by themselves a short spin later.
+uint32_t spinStart = 0;
 
 persist::PlayerRecord& Current() {
     return persist::Seats[CurrentPlayer % persist::SeatCount];
@@ -130,6 +135,7 @@ void OnFormEnter() {
         ShowOrHide(NextButton, SavedControls.next);
         for (int i = 0; i < DiceCount; ++i) {
             if (!SavedControls.spinning[i]) continue;
+            spinStart = runtime::Ticks();
             StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
             SetDiceUsable(CurrentPlayer, true);
             screen::HideFormButton(PreviousSheetButton);
@@ -287,6 +293,8 @@ bool OnPenDown(const runtime::Event& e) {
     return redrew;
 }
 
+void OnStop();
+
 void OnRoll() {
     // A highlight left from the last landing would enter a combination on the next Return.
     runtime::ShowFocusOn(0);
@@ -312,11 +320,21 @@ void OnRoll() {
     BeginBatchOver({CombinationArea});
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
+    spinStart = runtime::Ticks();
     for (int i = 0; i < DiceCount; ++i) {
         if (!ThrowFlags[i]) continue;
         StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
         SetDiceUsable(CurrentPlayer, true);
     }
+}
+
+// A person's dice land by themselves once they have spun long enough.
+bool LandWhenSpunOut() {
+    if (persist::Settings.manualStop || Current().computer || view.viewing) return false;
+    if (!Usable(StopButton)) return false;
+    if (runtime::Ticks() - spinStart < SpinBeforeLandingMs()) return false;
+    OnStop();
+    return true;
 }
 
 void OnStop() {
@@ -351,6 +369,7 @@ void OnStop() {
     screen::EndDrawBatch();
     SetDiceUsable(CurrentPlayer, false);
     for (int i = 0; i < DiceCount; ++i) p.dice[i] = GetDieValue(static_cast<int16_t>(i));
+    platform::TraceLine("landed %u", unsigned(CurrentPlayer));
 }
 
 void OnCombination(uint16_t id) {
@@ -613,8 +632,12 @@ bool GameTableHandler(runtime::Event& event) {
     switch (event.kind) {
         case runtime::EvNone:
             SpinDice();
-            if (Current().computer) return ComputerTurnStep();
-            return false;
+            if (Current().computer) {
+                // Chosen in the settings: the computer plays as if hurried, nothing animated.
+                if (persist::Settings.computerAtOnce) HurryComputerTurn();
+                return ComputerTurnStep();
+            }
+            return LandWhenSpunOut();
         case runtime::EvPenDown:
             return OnPenDown(event);
         case runtime::EvKeyDown:

@@ -5,6 +5,7 @@
 #include "game/game_table.h"
 #include "game/player_setup.h"
 #include "persist/prefs.h"
+#include "persist/settings.h"
 #include "persist/stats.h"
 #include "platform/files.h"
 #include "runtime/shell.h"
@@ -40,6 +41,8 @@ void Load() {
         persist::RemoveUnfinishedSaves();
         platform::RemoveUnfinishedWrites(persist::StatisticsPath());
     }
+    // Before the installed files are taken over: a new player's folder is still empty.
+    persist::LoadSettings();
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();

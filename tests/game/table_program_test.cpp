@@ -484,6 +484,7 @@ TEST_F(TableProgram, LeavingMidRollAndComingBack) {
     Line("shot landed_after_return.png");
 
     ProgramRun run;
+    run.StopDiceByHand();
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -526,6 +527,7 @@ TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
     Line("shot after_next_stop.png");
 
     ProgramRun run;
+    run.StopDiceByHand();
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -557,6 +559,7 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     Line("shot before_quit.png");
 
     ProgramRun first;
+    first.StopDiceByHand();
     first.script = script;
     ASSERT_TRUE(first.Start());
     ASSERT_EQ(first.exitStatus, 0) << first.errorOutput;
@@ -572,6 +575,7 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     second.script = script;
     second.userFiles.push_back({"prefs", first.File("prefs")});
     second.userFiles.push_back({"prefsUns", first.File("prefsUns")});
+    second.StopDiceByHand();
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(second.exitStatus, 0) << second.errorOutput;
     std::vector<std::string> events = second.TraceEvents();

@@ -75,7 +75,7 @@ const Screen Screens[] = {
     {"setup-named", ToSetup + "type Ann\nwait 300\ntap 200 129\nwait 500\n", false},
     {"table-rolled",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
-               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
+               "tap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
      false},
 };
 

@@ -46,6 +46,8 @@ std::string FourSeatGame(Hurry hurry) {
 
 TEST(Hurry, SameScoresAndEachHurriedTurnEndsWithinAFractionOfASecond) {
     ProgramRun plain, hurried;
+    plain.PlayAsOnTheHandheld();
+    hurried.PlayAsOnTheHandheld();
     plain.script = FourSeatGame(Hurry::None);
     hurried.script = FourSeatGame(Hurry::Keys);
     ASSERT_TRUE(plain.Start());

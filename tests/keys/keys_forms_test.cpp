@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormKeys, OptionsSlidersByKeys) {
     ProgramRun run;
     run.script = std::string(ToMenu) + "key down\nkey down\nkey return\nwait 1500\n" +
-                 "key down\nkey right\nkey right\n"  // game speed two steps up
+                 "key down\nkey left\nkey left\n"    // game speed two steps down
                  "key down\nkey left\n"               // volume one down
                  "key return\nkey space\n"            // nothing to press on a slider
                  "key down\nwait 300\nshot ok.png\nkey return\nwait 1500\n";
@@ -216,8 +216,8 @@ TEST(FormKeys, OptionsSlidersByKeys) {
     persist::Preferences prefs;
     const std::string bytes = run.File("prefs");
     persist::DecodePreferences(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), prefs);
-    // Speed 2 stands at slider step 1; step 3 is speed 4.
-    EXPECT_EQ(prefs.GameSpeed, 4);
+    // The default speed 8 stands at slider step 7; step 5 is speed 6.
+    EXPECT_EQ(prefs.GameSpeed, 6);
     EXPECT_EQ(prefs.VolumeLevel, persist::DefaultVolumeLevel - 1);
 }
 

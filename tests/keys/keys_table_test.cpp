@@ -54,6 +54,7 @@ std::string WholeGameByKeys() {
 
 TEST(TableKeys, AWholeGameByKeysAlone) {
     ProgramRun run;
+    run.PlayAsOnTheHandheld();
     run.script = WholeGameByKeys();
     // After the intro's wait, every action of the script is a key.
     std::istringstream lines(run.script);
@@ -115,6 +116,7 @@ TEST(TableKeys, AWholeGameByKeysAlone) {
 // where it has nothing to press.
 TEST(TableKeys, EachKeyInEachPhase) {
     ProgramRun run;
+    run.PlayAsOnTheHandheld();
     run.script = keys_test::ToMenu(3) + keys_test::SetupOnePerson("Zed") +
                  // Before the first roll: the dice all go, nothing to enter or undo.
                  "key 1\nkey down\nkey u\nkey backspace\nkey return\nwait 300\n"
@@ -196,6 +198,8 @@ TEST(TableKeys, KeysDoNothingDuringAComputerTurn) {
         return script;
     };
     ProgramRun quiet, noisy;
+    quiet.PlayAsOnTheHandheld();
+    noisy.PlayAsOnTheHandheld();
     quiet.script = game(false);
     noisy.script = game(true);
     ASSERT_TRUE(quiet.Start());
@@ -207,6 +211,7 @@ TEST(TableKeys, KeysDoNothingDuringAComputerTurn) {
 
     // M in the middle of the computer's turn opens the menu.
     ProgramRun menu;
+    menu.PlayAsOnTheHandheld();
     menu.script = keys_test::ToMenu(4) + keys_test::SetupPersonAndComputer("Ann", "Bot") +
                   PlainTurn() + "wait 1500\nkey m\nwait 3000\n";
     ASSERT_TRUE(menu.Start());

@@ -582,6 +582,15 @@ void PaintOptionsPanel(const Context& ctx, cairo_t* cr, Rect panel) {
         const char* low;
         const char* high;
     };
+    // The switches: the game draws each box (its row's first 14 pixels), the label follows.
+    const std::pair<int, const char*> switches[] = {{1504, "Dice stop by themselves"},
+                                                    {1505, "Computer plays at once"}};
+    for (const auto& [objectId, label] : switches) {
+        const Rect s = ObjectRect(ctx, 1500, objectId);
+        SetFont(cr, false, 10);
+        DrawLabel(cr, label, Rect{s.x - panel.x + 20, s.y - panel.y, s.w - 20, s.h}, palette::Ink,
+                  Align::Left);
+    }
     const Row rows[] = {{1502, "Game speed", "Slow", "Fast"}, {1503, "Volume", "Off", "Loud"}};
     for (const Row& row : rows) {
         const Rect s = ObjectRect(ctx, 1500, row.objectId);
