@@ -587,7 +587,6 @@ void PassTurn() {
         persist::SaveStatistics();
     }
     SetScorePreview(false);
-    EndComputerHurry();
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);
@@ -602,6 +601,8 @@ void PassTurn() {
     }
     ViewedPlayer = CurrentPlayer;
     DrawNameArea();
+    // One hurry covers every computer seat up to the next person's turn.
+    if (gameOver || !Current().computer) EndComputerHurry();
 
     if (gameOver) {
         GameInProgress = 0;
