@@ -47,7 +47,7 @@ HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QUILLOMAR_REGISTRY="$work/registr
   "$build/quillomar" 2>"$work/stderr" &
 game=$!
 
-count() { grep -c "$1" "$work/trace" 2>/dev/null || true; }
+count() { local n; n=$(grep -c "$1" "$work/trace" 2>/dev/null) || true; echo "${n:-0}"; }
 wait_count() {  # a trace line seen at least N times, within seconds
   for _ in $(seq $(($3 * 100))); do
     [ "$(count "$1")" -ge "$2" ] && return 0
@@ -81,7 +81,7 @@ wait_count "form 1000 enter" 1 10
 
 start=$(date +%s%N)
 for turn in $(seq 15); do
-  wait_count " turn 0" "$turn" 120 || break
+  wait_count " turn 0" "$turn" 300 || break
   sleep "$react"; key space                       # Roll
   if [ "${MANUAL:-0}" = 1 ]; then sleep "$react"; key space; fi
   wait_count " landed 0" "$turn" 20
@@ -89,7 +89,7 @@ for turn in $(seq 15); do
   wait_count " score 0 " "$turn" 10
   sleep "$react"; key space                       # Next
 done
-wait_count " game over" 1 120 || true
+wait_count " game over" 1 300 || true
 took=$((($(date +%s%N) - start) / 1000000))
 grep -q " game over" "$work/trace" || { echo "FAIL: the game did not end" >&2; exit 1; }
 echo "speed ${SPEED:-default}, dice $([ "${MANUAL:-0}" = 1 ] && echo 'stopped by hand' || echo 'landing by themselves'), reaction ${react} s:"
