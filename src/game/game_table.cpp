@@ -25,6 +25,8 @@
 #include "screen/buttons.h"
 #include "screen/draw.h"
 #include "screens/hall_of_fame.h"
+#include "screens/guide.h"
+#include "screens/tips.h"
 
 namespace game {
 
@@ -36,6 +38,10 @@ constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t MainMenuForm = 1400;
 constexpr uint16_t SelectDiceAlert = 1100;
 constexpr uint16_t SheetViewCover = 4000;
+constexpr uint16_t HelpSpot = 1036;
+// The table's tips (data file 72); the table has no help button of the form's own, whose
+// corner Roll takes.
+constexpr uint16_t TableHelpId = 1050;
 constexpr int16_t ButtonColumnX = 185;
 constexpr uint16_t ButtonColumnWidth = 55;
 constexpr uint16_t ButtonColumnHeight = 221;
@@ -182,6 +188,13 @@ void LeaveForMenu() {
     }
 }
 
+// A person's tap on a die (or its key): kept if it was to be thrown, and the other way.
+void KeepOrThrow(uint16_t die) {
+    const bool keep = ThrowFlags[die - FirstDieObject] != 0;
+    SlideDie(die, keep ? 0 : 1);
+    if (keep) screens::ShowGuideNote(persist::GuideFirstKeep);
+}
+
 // Whichever of Roll, Stop and Next is shown.
 void PressPlayButton() {
     for (uint16_t id : {RollButton, StopButton, NextButton}) {
@@ -220,6 +233,10 @@ bool OnKey(const runtime::Event& e) {
         LeaveForMenu();
         return true;
     }
+    if (key == runtime::KeyF1) {
+        screens::ShowTipsSkinned(TableHelpId);
+        return true;
+    }
     // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
     if (Current().computer) {
         if (key == runtime::KeySpace) HurryComputerTurn();
@@ -227,7 +244,7 @@ bool OnKey(const runtime::Event& e) {
     }
     if (key >= '1' && key <= '5') {
         const uint16_t die = static_cast<uint16_t>(FirstDieObject + (key - '1'));
-        if (Usable(die)) SlideDie(die, ThrowFlags[die - FirstDieObject] ? 0 : 1);
+        if (Usable(die)) KeepOrThrow(die);
         return true;
     }
     switch (key) {
@@ -272,6 +289,10 @@ void SaveProgressNow() {
 }
 
 bool OnPenDown(const runtime::Event& e) {
+    if (runtime::PointInRect(e.x, e.y, TableObjectBounds(HelpSpot))) {
+        screens::ShowTipsSkinned(TableHelpId);
+        return true;
+    }
     bool computer = Current().computer != 0;
     if (e.y < BottomStripY && computer) {
         if (runtime::PointInRect(e.x, e.y, DiceArea)) HurryComputerTurn();
@@ -370,6 +391,7 @@ void OnStop() {
     SetDiceUsable(CurrentPlayer, false);
     for (int i = 0; i < DiceCount; ++i) p.dice[i] = GetDieValue(static_cast<int16_t>(i));
     platform::TraceLine("landed %u", unsigned(CurrentPlayer));
+    if (!p.computer) screens::ShowGuideNote(persist::GuideFirstRoll);
 }
 
 void OnCombination(uint16_t id) {
@@ -396,6 +418,7 @@ void OnCombination(uint16_t id) {
         audio::PlaySound(score < 1 ? 80 : 81);
     }
     SaveProgressNow();
+    if (!p.computer) screens::ShowGuideNote(persist::GuideFirstScore);
 }
 
 void OnUndo() {
@@ -630,6 +653,10 @@ void PassTurn() {
 }
 
 bool GameTableHandler(runtime::Event& event) {
+    // The guide's note goes at the next tap or key, which then acts as it would have.
+    if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown ||
+        event.kind == runtime::EvFormExit)
+        screens::HideGuideNote();
     switch (event.kind) {
         case runtime::EvNone:
             SpinDice();
@@ -646,7 +673,7 @@ bool GameTableHandler(runtime::Event& event) {
         case runtime::EvControlEnter: {
             uint16_t id = event.data.control.controlId;
             if (!Current().computer && id >= FirstDieObject && id <= LastDieObject) {
-                SlideDie(id, ThrowFlags[id - FirstDieObject] ? 0 : 1);
+                KeepOrThrow(id);
                 return true;
             }
             return false;

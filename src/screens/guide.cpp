@@ -1,0 +1,100 @@
+#include "screens/guide.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/fonts.h"
+#include "kit/paint.h"
+#include "platform/trace.h"
+#include "screen/draw.h"
+
+namespace screens {
+namespace {
+
+// Over the players' list of the table, the part a first throw needs least.
+constexpr SDL_Rect NoteArea = {122, 236, 117, 64};
+constexpr int Margin = 5;
+constexpr int LineHeight = 12;
+
+SDL_Surface* under = nullptr;
+
+const char* NoteText(persist::GuideMoment moment) {
+    switch (moment) {
+        case persist::GuideFirstRoll:
+            return "Tap dice to keep them and Roll again, or tap a row to score.";
+        case persist::GuideFirstKeep:
+            return "A kept die steps right; Roll throws the others. Tap it again to throw it.";
+        case persist::GuideFirstScore:
+            return "Undo takes it back, Next passes the dice. Help: ? or F1.";
+    }
+    return "";
+}
+
+std::u16string Ascii(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+// Word-wrapped to the width, whole words only.
+std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && kit::paint::TextWidth(font, Ascii(longer)) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+bool GuideNoteShown() {
+    return under != nullptr;
+}
+
+void ShowGuideNote(persist::GuideMoment moment) {
+    if ((persist::Settings.guideShown & moment) != 0 || under != nullptr) return;
+    SDL_Surface* target = screen::GetDrawTarget();
+    TTF_Font* font = kit::GetFont(10);
+    TTF_Font* bold = kit::GetFont(10, TTF_STYLE_BOLD);
+    if (target == nullptr || font == nullptr || bold == nullptr) return;
+    persist::Settings.guideShown = static_cast<uint8_t>(persist::Settings.guideShown | moment);
+    persist::SaveSettings();
+    platform::TraceLine("guide %u", unsigned(moment));
+
+    under = screen::SaveRegion(NoteArea);
+    const int x = NoteArea.x, y = NoteArea.y, w = NoteArea.w, h = NoteArea.h;
+    kit::paint::Fill(target, x, y, w, h, kit::Colour{255, 248, 226, 255});
+    kit::paint::Frame(target, x, y, w, h, kit::Colour{201, 156, 38, 255});
+    kit::paint::Frame(target, x + 1, y + 1, w - 2, h - 2, kit::Colour{110, 62, 30, 255});
+    kit::paint::Text(target, bold, Ascii("First game"), x + Margin, y + 3,
+                     kit::Colour{22, 92, 52, 255});
+    int lineY = y + 3 + LineHeight + 1;
+    for (const std::string& line : Wrap(font, NoteText(moment), w - 2 * Margin)) {
+        if (lineY + LineHeight > y + h - 2) break;
+        kit::paint::Text(target, font, Ascii(line), x + Margin, lineY, kit::Colour{40, 30, 20, 255});
+        lineY += LineHeight;
+    }
+    screen::UpdateRegion(x, y, w, h);
+}
+
+void HideGuideNote() {
+    if (under == nullptr) return;
+    screen::RestoreRegion(under, NoteArea.x, NoteArea.y);
+    under = nullptr;
+    screen::UpdateRegion(NoteArea.x, NoteArea.y, NoteArea.w, NoteArea.h);
+}
+
+}  // namespace screens
