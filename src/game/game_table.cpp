@@ -118,6 +118,9 @@ void OnFormEnter() {
     for (uint8_t shown : SavedControls.combinations) anyCombination = anyCombination || shown;
     for (uint8_t spinning : SavedControls.spinning) landed = landed && !spinning;
     SetScorePreview(landed && anyCombination);
+    bool spinning = false;
+    for (uint8_t s : SavedControls.spinning) spinning = spinning || s;
+    SetSheetLit(anyCombination && !spinning && runtime::LastFormId != PlayerSetupForm);
     if (runtime::LastFormId == PlayerSetupForm) {
         ShowButton(RollButton);
         screen::HideFormButton(StopButton);
@@ -331,9 +334,10 @@ void OnRoll() {
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
     screen::EndDrawBatch();
-    if (ScorePreviewOn()) {
+    if (ScorePreviewOn() || SheetLit()) {
         // The dice leave the table: what they would score is no longer on offer.
         SetScorePreview(false);
+        SetSheetLit(false);
         BeginBatchOver({SheetArea});
         DrawScoreSheet(CurrentPlayer);
         screen::EndDrawBatch();
@@ -384,6 +388,7 @@ void OnStop() {
         screen::EndDrawBatch();
     }
     SetScorePreview(!p.computer);
+    SetSheetLit(true);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
@@ -401,10 +406,13 @@ void OnCombination(uint16_t id) {
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
     SetScorePreview(false);
+    SetSheetLit(false);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
+    // The list's total follows the sheet at once, not only at Next.
+    DrawPlayersPanel(CurrentPlayer);
     UndoRecord.rollUsable = Usable(RollButton);
     UndoRecord.stopUsable = Usable(StopButton);
     UndoRecord.nextUsable = Usable(NextButton);
@@ -435,8 +443,10 @@ void OnUndo() {
     }
     // The dice are back on offer.
     SetScorePreview(!Current().computer);
+    SetSheetLit(true);
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
+    DrawPlayersPanel(CurrentPlayer);
     screen::EndScreenBatch();
     SaveProgressNow();
 }
@@ -610,6 +620,7 @@ void PassTurn() {
         persist::SaveStatistics();
     }
     SetScorePreview(false);
+    SetSheetLit(false);
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);
