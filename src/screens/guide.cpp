@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/fonts.h"
 #include "kit/paint.h"
 #include "platform/trace.h"
 #include "screen/draw.h"
+#include "screens/smooth_text.h"
 
 namespace screens {
 namespace {
@@ -32,12 +32,8 @@ const char* NoteText(persist::GuideMoment moment) {
     return "";
 }
 
-std::u16string Ascii(const std::string& text) {
-    return std::u16string(text.begin(), text.end());
-}
-
 // Word-wrapped to the width, whole words only.
-std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int width) {
+std::vector<std::string> Wrap(const std::string& text, int width) {
     std::vector<std::string> lines;
     std::string line;
     size_t at = 0;
@@ -46,7 +42,7 @@ std::vector<std::string> Wrap(TTF_Font* font, const std::string& text, int width
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && kit::paint::TextWidth(font, Ascii(longer)) > width) {
+        if (!line.empty() && SmoothTextWidth(longer.c_str()) > width) {
             lines.push_back(line);
             line = word;
         } else {
@@ -67,9 +63,7 @@ bool GuideNoteShown() {
 void ShowGuideNote(persist::GuideMoment moment) {
     if ((persist::Settings.guideShown & moment) != 0 || under != nullptr) return;
     SDL_Surface* target = screen::GetDrawTarget();
-    TTF_Font* font = kit::GetFont(10);
-    TTF_Font* bold = kit::GetFont(10, TTF_STYLE_BOLD);
-    if (target == nullptr || font == nullptr || bold == nullptr) return;
+    if (target == nullptr || SmoothTextWidth("First game", 10, true) == 0) return;
     persist::Settings.guideShown = static_cast<uint8_t>(persist::Settings.guideShown | moment);
     persist::SaveSettings();
     platform::TraceLine("guide %u", unsigned(moment));
@@ -79,12 +73,11 @@ void ShowGuideNote(persist::GuideMoment moment) {
     kit::paint::Fill(target, x, y, w, h, kit::Colour{255, 248, 226, 255});
     kit::paint::Frame(target, x, y, w, h, kit::Colour{201, 156, 38, 255});
     kit::paint::Frame(target, x + 1, y + 1, w - 2, h - 2, kit::Colour{110, 62, 30, 255});
-    kit::paint::Text(target, bold, Ascii("First game"), x + Margin, y + 3,
-                     kit::Colour{22, 92, 52, 255});
+    DrawSmoothText("First game", int16_t(x + Margin), int16_t(y + 3), 10, true, Ink{22, 92, 52});
     int lineY = y + 3 + LineHeight + 1;
-    for (const std::string& line : Wrap(font, NoteText(moment), w - 2 * Margin)) {
+    for (const std::string& line : Wrap(NoteText(moment), w - 2 * Margin)) {
         if (lineY + LineHeight > y + h - 2) break;
-        kit::paint::Text(target, font, Ascii(line), x + Margin, lineY, kit::Colour{40, 30, 20, 255});
+        DrawSmoothText(line.c_str(), int16_t(x + Margin), int16_t(lineY));
         lineY += LineHeight;
     }
     screen::UpdateRegion(x, y, w, h);

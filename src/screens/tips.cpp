@@ -66,6 +66,8 @@ int TipsFileNumber(uint16_t helpId) {
             return 71;
         case 1050:  // the game table
             return 72;
+        case 1900:  // the statistics
+            return 73;
         case 1600:  // the start screen
             return 23;
         default:  // the main menu, and any screen without a text of its own

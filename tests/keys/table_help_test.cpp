@@ -50,3 +50,17 @@ TEST(TableHelp, FirstGameGuideOnceAndPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics' "?" and F1 give their own tips, not the hall of fame's.
+TEST(ScreenHelp, StatisticsHaveTipsOfTheirOwn) {
+    ProgramRun run;
+    run.script = keys_test::ToMenu(3) + "tap 120 174\nwait 1500\ntap 194 292\nwait 1500\n"
+                 "tap 229 11\nwait 1000\ntap 46 306\nwait 800\nkey f1\nwait 1000\n";
+    ASSERT_TRUE(run.Start());
+    ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;
+    EXPECT_EQ(run.TraceEvents("tips"), (std::vector<std::string>{"tips 1900 73", "tips 1900 73"}));
+}
+
+}  // namespace

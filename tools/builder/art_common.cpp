@@ -640,13 +640,13 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
     cairo_move_to(cr, 18, 36.5);
     cairo_line_to(cr, area.w - 18, 36.5);
     cairo_stroke(cr);
-    // Column headings over the fixed text columns (name 43, total 110, date 136).
+    // Column headings over the fixed text columns (name 43, total 112, date 142).
     SetFont(cr, true, 9);
     const int y = 100 - area.y;
     const Colour head = Rgb(110, 62, 30);
     DrawLabel(cr, "Name", Rect{43 - area.x, y, 50, 12}, head, Align::Left);
     DrawLabel(cr, "Score", Rect{108 - area.x, y, 28, 12}, head, Align::Left);
-    DrawLabel(cr, "Date", Rect{147 - area.x, y, 50, 12}, head, Align::Left);
+    DrawLabel(cr, "Date", Rect{142 - area.x, y, 50, 12}, head, Align::Left);
     // Faint rules between the rows, at the same place under every row.
     SetColour(cr, Rgb(201, 156, 38, 0.35));
     for (int r = 0; r <= 6; ++r) {

@@ -1,0 +1,46 @@
+#include "screens/smooth_text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "kit/fonts.h"
+#include "kit/paint.h"
+#include "platform/codepage.h"
+#include "screen/draw.h"
+
+namespace screens {
+namespace {
+
+TTF_Font* Font(int pixelSize, bool bold) {
+    return kit::GetFont(pixelSize, bold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+}
+
+std::u16string Unicode(const char* text) {
+    std::u32string wide;
+    for (const char* c = text; *c != '\0'; ++c)
+        wide.push_back(platform::Cp1251ToUnicode(static_cast<uint8_t>(*c)));
+    return kit::paint::ToUtf16(wide);
+}
+
+}  // namespace
+
+int SmoothTextWidth(const char* text, int pixelSize, bool bold) {
+    TTF_Font* font = Font(pixelSize, bold);
+    if (font == nullptr || text == nullptr) return 0;
+    return kit::paint::TextWidth(font, Unicode(text));
+}
+
+int DrawSmoothText(const char* text, int16_t x, int16_t y, int pixelSize, bool bold, Ink ink) {
+    TTF_Font* font = Font(pixelSize, bold);
+    SDL_Surface* target = screen::GetDrawTarget();
+    if (font == nullptr || target == nullptr || text == nullptr) return 0;
+    const std::u16string line = Unicode(text);
+    const int width = kit::paint::TextWidth(font, line);
+    kit::paint::Text(target, font, line, x, y, kit::Colour{ink.red, ink.green, ink.blue, 255});
+    screen::UpdateRegion(x, y, width, TTF_FontLineSkip(font));
+    return width;
+}
+
+}  // namespace screens
