@@ -27,7 +27,7 @@ constexpr runtime::FormEntry Forms[] = {
     {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
     {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
     {1600, 0, 0, 0, 0, 2028, StartScreenHandler},
-    {1700, 0, 0, 0, 0, 0, IntroHandler},
+    {1700, 0, 0, 0, 0, 2029, IntroHandler},
     {1900, 1902, 1904, 2091, 2096, 2018, StatisticsHandler, 1902},
     {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
