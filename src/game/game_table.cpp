@@ -448,6 +448,9 @@ void OnUndo() {
     ShowCombinationButtons(CurrentPlayer, false);
     DrawPlayersPanel(CurrentPlayer);
     screen::EndScreenBatch();
+    // Played by keys, the ring comes back on the row given back, to enter it or another.
+    if (runtime::KeysInUse() && IsCombination(static_cast<uint16_t>(UndoRecord.combinationId)))
+        runtime::ShowFocusOn(static_cast<uint16_t>(UndoRecord.combinationId));
     SaveProgressNow();
 }
 

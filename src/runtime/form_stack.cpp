@@ -249,6 +249,9 @@ bool FormSystemHandler(Event& event) {
     if (!level || !level->form) return false;
     Form* form = level->form;
     if (event.kind == EvPenDown) HideFocusRing();
+    if (event.kind == EvKeyDown) NoteKeyUsed();
+    if (event.kind == EvFormExit) NoteFormLeft();
+    if (event.kind == EvFormEnter) NoteFormEntered();
     if (level->userHandler && level->userHandler(event)) return true;
     switch (event.kind) {
         case EvKeyDown:

@@ -123,7 +123,8 @@ TEST(FormKeys, ReturnAndSpacePressTheButtonWithTheRing) {
     run.script = std::string(ToMenu) +
                  "key down\nkey down\nwait 200\nkey space\nwait 1500\n"  // Options
                  "key tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey return\nwait 1500\n"  // OK
-                 "key down\nkey down\nkey down\nkey down\nkey down\nkey return\nwait 1500\n";
+                 // Back on the menu the ring stands on Options again: three down, Help.
+                 "key down\nkey down\nkey down\nkey return\nwait 1500\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.TraceEvents("select"),
               (std::vector<std::string>{"select 1403", "select 1513", "select 1406"}));

@@ -126,7 +126,8 @@ TEST(TableKeys, EachKeyInEachPhase) {
                  "key 1\nwait 600\nkey 2\nwait 600\nkey space\nwait 2000\nkey space\nwait 3000\n"
                  // Landed again: the highlight from the bottom up; Return enters Chance.
                  "key up\nkey up\nwait 200\nshot highlight.png\nkey return\nwait 500\n"
-                 // Entered: U undoes; Down and Return enter Ones; Backspace undoes that.
+                 // Entered: U undoes (the ring stays on Chance); Down and Return enter
+                 // General; Backspace undoes that.
                  "key u\nwait 500\nkey down\nkey return\nwait 500\nkey backspace\nwait 500\n"
                  "key down\nkey return\nwait 500\n"
                  // The sheet arrows; Next; then M for the menu.
@@ -144,10 +145,10 @@ TEST(TableKeys, EachKeyInEachPhase) {
                            "select 1006",  // Space: Roll again
                            "select 1007",  // Space: Stop
                            "select 1023",  // Up, Up from nothing: General, then Chance
-                           "select 1009",  // U
-                           "select 1010",  // Down from nothing: Ones
-                           "select 1009",  // Backspace
-                           "select 1010",  //
+                           "select 1009",  // U: the ring back on Chance
+                           "select 1024",  // Down from Chance: General
+                           "select 1009",  // Backspace: the ring back on General
+                           "select 1010",  // Down from General: round to Ones
                            "select 1025",  // Right
                            "select 1026",  // Left
                            "select 1008",  // Space: Next
@@ -155,7 +156,7 @@ TEST(TableKeys, EachKeyInEachPhase) {
     const std::vector<std::string> scores = Scores(run);
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_EQ(scores[0].rfind("score 0 1023 ", 0), 0u);
-    EXPECT_EQ(scores[1].rfind("score 0 1010 ", 0), 0u);
+    EXPECT_EQ(scores[1].rfind("score 0 1024 ", 0), 0u);
     EXPECT_EQ(scores[2].rfind("score 0 1010 ", 0), 0u);
 
     // The dice slid only after the first landing: keys 1 and 2 then, and nothing for the
