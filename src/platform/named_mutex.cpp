@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/device_root.h"
@@ -15,6 +18,26 @@ namespace platform {
 struct NamedMutex {
     int fd;
 };
+
+namespace {
+
+// What the holder of a mutex found held had written in its lock file.
+char holderWord[64] = {};
+
+void WriteWord(int fd, const char* word) {
+    if (ftruncate(fd, 0) != 0) return;
+    const size_t length = std::strlen(word);
+    ssize_t written = pwrite(fd, word, length, 0);
+    (void)written;  // a lock without its word still locks; the word only helps a newcomer
+}
+
+void ReadHolderWord(int fd) {
+    std::memset(holderWord, 0, sizeof holderWord);
+    ssize_t got = pread(fd, holderWord, sizeof holderWord - 1, 0);
+    if (got < 0) holderWord[0] = '\0';
+}
+
+}  // namespace
 
 NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
     alreadyExists = false;
@@ -37,11 +60,35 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
     if (fd < 0) return nullptr;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) alreadyExists = true;
+        if (errno == EWOULDBLOCK) {
+            alreadyExists = true;
+            ReadHolderWord(fd);
+        }
         close(fd);
         return nullptr;
     }
+    char word[32];
+    std::snprintf(word, sizeof word, "%ld\n", long(getpid()));
+    WriteWord(fd, word);
     return new NamedMutex{fd};
+}
+
+void MarkNamedMutexClosing(NamedMutex* mutex) {
+    if (!mutex) return;
+    char word[40];
+    std::snprintf(word, sizeof word, "closing %ld\n", long(getpid()));
+    WriteWord(mutex->fd, word);
+}
+
+bool NamedMutexHolderClosing() {
+    return std::strncmp(holderWord, "closing ", 8) == 0;
+}
+
+long NamedMutexHolderPid() {
+    const char* digits = NamedMutexHolderClosing() ? holderWord + 8 : holderWord;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    return (end != digits && pid > 0) ? pid : 0;
 }
 
 void ReleaseNamedMutex(NamedMutex* mutex) {
