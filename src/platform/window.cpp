@@ -3,7 +3,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -207,6 +209,34 @@ void ForgetWindow() {
     } else {
         std::remove(UserDataPath(WindowFileName).c_str());
     }
+}
+
+namespace {
+
+volatile std::sig_atomic_t noticeRequested = 0;
+
+void OnNoticeSignal(int) {
+    noticeRequested = 1;
+}
+
+}  // namespace
+
+bool AskRunningCopyToNotice(long pid) {
+    return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), SIGUSR2) == 0;
+}
+
+void WatchNoticeRequests() {
+    struct sigaction action {};
+    action.sa_handler = OnNoticeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &action, nullptr);
+}
+
+bool TakeNoticeRequest() {
+    if (!noticeRequested) return false;
+    noticeRequested = 0;
+    return true;
 }
 
 bool RaiseRunningWindow() {

@@ -7,7 +7,11 @@
 #include "persist/prefs.h"
 #include "persist/settings.h"
 #include "persist/stats.h"
+#include "kit/paint.h"
+#include "platform/display.h"
 #include "platform/files.h"
+#include "screen/draw.h"
+#include "screens/smooth_text.h"
 #include "runtime/shell.h"
 #include "screens/hall_of_fame.h"
 #include "screens/options.h"
@@ -32,6 +36,21 @@ constexpr runtime::FormEntry Forms[] = {
     {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
 
+// What a copy brought back by another start of the game says at the top of its screen.
+void PrepareBroughtBackNotice() {
+    const char* text = "Quillomar was already open: here it is.";
+    const int width = SmoothTextWidth(text) + 16;
+    SDL_Surface* picture = screen::CreateSurface(width, 20);
+    if (picture == nullptr || width <= 16) return;
+    kit::paint::Fill(picture, 0, 0, width, 20, kit::Colour{255, 248, 226, 255});
+    kit::paint::Frame(picture, 0, 0, width, 20, kit::Colour{110, 62, 30, 255});
+    kit::paint::Frame(picture, 1, 1, width - 2, 18, kit::Colour{201, 156, 38, 255});
+    SDL_Surface* kept = screen::SetDrawTarget(picture);
+    DrawSmoothText(text, 8, 3);
+    screen::SetDrawTarget(kept);
+    platform::SetBroughtBackNotice(picture);
+}
+
 void Load() {
     game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
                    game::LastDieBitmap, game::DieFaceFrames,
@@ -52,6 +71,7 @@ void Load() {
     int speed =
         persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
     game::SetFrameDelay(static_cast<uint32_t>((2 * runtime::FrameTime) / speed));
+    PrepareBroughtBackNotice();
 }
 
 // The orderly end writes the statistics too (the faces of a game not yet finished).
