@@ -107,7 +107,7 @@ void DrawHallOfFame(const int* marks, int markCount) {
         char text[32];
         std::memcpy(text, entry.name, sizeof entry.name);
         text[sizeof entry.name] = '\0';
-        DrawSmoothText(text, NameX, int16_t(y - 1));
+        DrawSmoothTextFitting(text, NameX, int16_t(y - 1), ComputerMarkX - 2 - NameX);
         if (entry.computer != 0)
             screen::DrawBitmapById(ComputerBitmap, ComputerMarkX, int16_t(y + 1));
         std::snprintf(text, sizeof text, "%d", int(entry.total));

@@ -43,4 +43,11 @@ int DrawSmoothText(const char* text, int16_t x, int16_t y, int pixelSize, bool b
     return width;
 }
 
+int DrawSmoothTextFitting(const char* text, int16_t x, int16_t y, int width, int pixelSize) {
+    int size = pixelSize;
+    while (size > 7 && SmoothTextWidth(text, size) > width) --size;
+    // A smaller face stands on the same baseline area: centred in the line's height.
+    return DrawSmoothText(text, x, int16_t(y + (pixelSize - size + 1) / 2), size);
+}
+
 }  // namespace screens

@@ -16,5 +16,8 @@ constexpr Ink CardInk = {40, 30, 20};
 int DrawSmoothText(const char* text, int16_t x, int16_t y, int pixelSize = 10, bool bold = false,
                    Ink ink = CardInk);
 int SmoothTextWidth(const char* text, int pixelSize = 10, bool bold = false);
+// The same, a pixel smaller at a time (down to 7) until the text fits the width: a name
+// of seven of the widest letters stays in its column.
+int DrawSmoothTextFitting(const char* text, int16_t x, int16_t y, int width, int pixelSize = 10);
 
 }  // namespace screens

@@ -79,7 +79,7 @@ void Number(long value, int16_t x, int16_t y) {
 void Name(const persist::NameStatistics& s, int16_t x, int16_t y, int16_t chipX) {
     char name[sizeof s.name + 1] = {};
     std::memcpy(name, s.name, sizeof s.name);
-    Text(name, x, y);
+    DrawSmoothTextFitting(name, x, int16_t(y - 1), chipX - 2 - x);
     if (s.computer) screen::DrawBitmapById(ComputerBitmap, chipX, int16_t(y + 1));
 }
 
