@@ -11,7 +11,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "screen/draw.h"
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 #include "runtime/shell.h"
 #include "screens/hall_of_fame.h"
 #include "screens/options.h"
@@ -39,14 +39,14 @@ constexpr runtime::FormEntry Forms[] = {
 // What a copy brought back by another start of the game says at the top of its screen.
 void PrepareBroughtBackNotice() {
     const char* text = "Quillomar was already open: here it is.";
-    const int width = SmoothTextWidth(text) + 16;
+    const int width = screen::SmoothTextWidth(text) + 16;
     SDL_Surface* picture = screen::CreateSurface(width, 20);
     if (picture == nullptr || width <= 16) return;
     kit::paint::Fill(picture, 0, 0, width, 20, kit::Colour{255, 248, 226, 255});
     kit::paint::Frame(picture, 0, 0, width, 20, kit::Colour{110, 62, 30, 255});
     kit::paint::Frame(picture, 1, 1, width - 2, 18, kit::Colour{201, 156, 38, 255});
     SDL_Surface* kept = screen::SetDrawTarget(picture);
-    DrawSmoothText(text, 8, 3);
+    screen::DrawSmoothText(text, 8, 3);
     screen::SetDrawTarget(kept);
     platform::SetBroughtBackNotice(picture);
 }

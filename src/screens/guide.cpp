@@ -8,7 +8,7 @@
 #include "kit/paint.h"
 #include "platform/trace.h"
 #include "screen/draw.h"
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 
 namespace screens {
 namespace {
@@ -32,28 +32,6 @@ const char* NoteText(persist::GuideMoment moment) {
     return "";
 }
 
-// Word-wrapped to the width, whole words only.
-std::vector<std::string> Wrap(const std::string& text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && SmoothTextWidth(longer.c_str()) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-        at = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 }  // namespace
 
 bool GuideNoteShown() {
@@ -63,7 +41,7 @@ bool GuideNoteShown() {
 void ShowGuideNote(persist::GuideMoment moment) {
     if ((persist::Settings.guideShown & moment) != 0 || under != nullptr) return;
     SDL_Surface* target = screen::GetDrawTarget();
-    if (target == nullptr || SmoothTextWidth("First game", 10, true) == 0) return;
+    if (target == nullptr || screen::SmoothTextWidth("First game", 10, true) == 0) return;
     persist::Settings.guideShown = static_cast<uint8_t>(persist::Settings.guideShown | moment);
     persist::SaveSettings();
     platform::TraceLine("guide %u", unsigned(moment));
@@ -73,11 +51,11 @@ void ShowGuideNote(persist::GuideMoment moment) {
     kit::paint::Fill(target, x, y, w, h, kit::Colour{255, 248, 226, 255});
     kit::paint::Frame(target, x, y, w, h, kit::Colour{201, 156, 38, 255});
     kit::paint::Frame(target, x + 1, y + 1, w - 2, h - 2, kit::Colour{110, 62, 30, 255});
-    DrawSmoothText("First game", int16_t(x + Margin), int16_t(y + 3), 10, true, Ink{22, 92, 52});
+    screen::DrawSmoothText("First game", int16_t(x + Margin), int16_t(y + 3), 10, true, screen::Ink{22, 92, 52});
     int lineY = y + 3 + LineHeight + 1;
-    for (const std::string& line : Wrap(NoteText(moment), w - 2 * Margin)) {
+    for (const std::string& line : screen::WrapSmoothText(NoteText(moment), w - 2 * Margin)) {
         if (lineY + LineHeight > y + h - 2) break;
-        DrawSmoothText(line.c_str(), int16_t(x + Margin), int16_t(lineY));
+        screen::DrawSmoothText(line.c_str(), int16_t(x + Margin), int16_t(lineY));
         lineY += LineHeight;
     }
     screen::UpdateRegion(x, y, w, h);

@@ -12,7 +12,7 @@
 #include "runtime/forms.h"
 #include "screen/alerts.h"
 #include "screen/bitmaps.h"
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 
 namespace screens {
 
@@ -107,15 +107,15 @@ void DrawHallOfFame(const int* marks, int markCount) {
         char text[32];
         std::memcpy(text, entry.name, sizeof entry.name);
         text[sizeof entry.name] = '\0';
-        DrawSmoothTextFitting(text, NameX, int16_t(y - 1), ComputerMarkX - 2 - NameX);
+        screen::DrawSmoothTextFitting(text, NameX, int16_t(y - 1), ComputerMarkX - 2 - NameX);
         if (entry.computer != 0)
             screen::DrawBitmapById(ComputerBitmap, ComputerMarkX, int16_t(y + 1));
         std::snprintf(text, sizeof text, "%d", int(entry.total));
-        DrawSmoothText(text, TotalX, int16_t(y - 1));
+        screen::DrawSmoothText(text, TotalX, int16_t(y - 1));
         // Year first: read the same way whatever the reader's habit.
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(entry.time.wYear) % 10000,
                       int(entry.time.wMonth) % 100, int(entry.time.wDay) % 100);
-        DrawSmoothText(text, DateX, int16_t(y - 1));
+        screen::DrawSmoothText(text, DateX, int16_t(y - 1));
     }
 }
 

@@ -1,5 +1,5 @@
 #include "platform/wave_out.h"
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 #include "screens/other_forms.h"
 
 #include "audio/sound.h"
@@ -87,8 +87,8 @@ bool StartScreenHandler(runtime::Event& event) {
         if (platform::SoundDeviceMissing()) {
             // Said on the screen too: a silent game should not look like a broken one.
             const char* notice = "Sound is off: no sound device";
-            DrawSmoothText(notice, int16_t((240 - SmoothTextWidth(notice)) / 2), 278, 10, false,
-                           Ink{250, 244, 226});
+            screen::DrawSmoothText(notice, int16_t((240 - screen::SmoothTextWidth(notice)) / 2), 278, 10, false,
+                           screen::Ink{250, 244, 226});
         }
         audio::PlaySound(85);
     } else if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown) {

@@ -13,7 +13,7 @@
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/draw.h"
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 
 namespace screens {
 
@@ -66,7 +66,7 @@ runtime::Rect Card() {
 }
 
 void Text(const char* text, int16_t x, int16_t y) {
-    DrawSmoothText(text, x, int16_t(y - 1));
+    screen::DrawSmoothText(text, x, int16_t(y - 1));
 }
 
 void Number(long value, int16_t x, int16_t y) {
@@ -79,7 +79,7 @@ void Number(long value, int16_t x, int16_t y) {
 void Name(const persist::NameStatistics& s, int16_t x, int16_t y, int16_t chipX) {
     char name[sizeof s.name + 1] = {};
     std::memcpy(name, s.name, sizeof s.name);
-    DrawSmoothTextFitting(name, x, int16_t(y - 1), chipX - 2 - x);
+    screen::DrawSmoothTextFitting(name, x, int16_t(y - 1), chipX - 2 - x);
     if (s.computer) screen::DrawBitmapById(ComputerBitmap, chipX, int16_t(y + 1));
 }
 

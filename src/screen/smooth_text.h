@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-namespace screens {
+namespace screen {
 
 struct Ink {
     uint8_t red, green, blue;
@@ -18,6 +20,9 @@ int DrawSmoothText(const char* text, int16_t x, int16_t y, int pixelSize = 10, b
 int SmoothTextWidth(const char* text, int pixelSize = 10, bool bold = false);
 // The same, a pixel smaller at a time (down to 7) until the text fits the width: a name
 // of seven of the widest letters stays in its column.
+// Word-wrapped to the width (whole words; a word wider than the width has a line of its
+// own); a line break of the text ends a line.
+std::vector<std::string> WrapSmoothText(const char* text, int width, int pixelSize = 10);
 int DrawSmoothTextFitting(const char* text, int16_t x, int16_t y, int width, int pixelSize = 10);
 
-}  // namespace screens
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "screens/smooth_text.h"
+#include "screen/smooth_text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -10,7 +10,7 @@
 #include "platform/codepage.h"
 #include "screen/draw.h"
 
-namespace screens {
+namespace screen {
 namespace {
 
 TTF_Font* Font(int pixelSize, bool bold) {
@@ -43,6 +43,41 @@ int DrawSmoothText(const char* text, int16_t x, int16_t y, int pixelSize, bool b
     return width;
 }
 
+std::vector<std::string> WrapSmoothText(const char* text, int width, int pixelSize) {
+    std::vector<std::string> lines;
+    const std::string all = text ? text : "";
+    std::string line;
+    size_t at = 0;
+    while (at < all.size()) {
+        size_t end = all.find_first_of(" \n", at);
+        if (end == std::string::npos) end = all.size();
+        const std::string word = all.substr(at, end - at);
+        if (end < all.size() && all[end] == '\n') {
+            // A line break of the text ends the line here.
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && SmoothTextWidth(longer.c_str(), pixelSize) > width) {
+                lines.push_back(line);
+                lines.push_back(word);
+            } else {
+                lines.push_back(longer);
+            }
+            line.clear();
+            at = end + 1;
+            continue;
+        }
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && SmoothTextWidth(longer.c_str(), pixelSize) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 int DrawSmoothTextFitting(const char* text, int16_t x, int16_t y, int width, int pixelSize) {
     int size = pixelSize;
     while (size > 7 && SmoothTextWidth(text, size) > width) --size;
@@ -50,4 +85,4 @@ int DrawSmoothTextFitting(const char* text, int16_t x, int16_t y, int width, int
     return DrawSmoothText(text, x, int16_t(y + (pixelSize - size + 1) / 2), size);
 }
 
-}  // namespace screens
+}  // namespace screen
