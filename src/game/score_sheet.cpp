@@ -12,6 +12,7 @@
 #include "runtime/forms.h"
 #include "screen/bitmaps.h"
 #include "screen/draw.h"
+#include "screen/smooth_text.h"
 #include "screen/text.h"
 
 namespace game {
@@ -135,8 +136,20 @@ void DrawPlayersPanel(int marked) {
     for (int s = 0; s < persist::SeatCount; ++s) {
         const persist::PlayerRecord& p = persist::Seats[s];
         if (p.seatState != persist::SeatPlaying && p.seatState != persist::SeatFinished) continue;
-        screen::DrawTextInObject(SeatName(s).text, FirstNameCell + s, AlignLeft, 0);
-        screen::DrawNumberInObject(PlayerTotal(s), FirstSeatTotalCell + s, AlignRightEdge);
+        // The list in the smooth font of the other lists; the bitmap font while none is
+        // loaded.
+        const runtime::Rect name = TableObjectBounds(uint16_t(FirstNameCell + s));
+        const runtime::Rect total = TableObjectBounds(uint16_t(FirstSeatTotalCell + s));
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%d", int(PlayerTotal(s)));
+        const int totalWidth = screen::SmoothTextWidth(digits);
+        if (totalWidth > 0) {
+            screen::DrawSmoothTextFitting(SeatName(s).text, name.x, name.y, name.width - 2);
+            screen::DrawSmoothText(digits, int16_t(total.x + total.width - totalWidth), total.y);
+        } else {
+            screen::DrawTextInObject(SeatName(s).text, FirstNameCell + s, AlignLeft, 0);
+            screen::DrawNumberInObject(PlayerTotal(s), FirstSeatTotalCell + s, AlignRightEdge);
+        }
         if (p.computer) DrawBitmapAtObject(ComputerMark, FirstComputerMarkCell + s);
     }
     screen::EndDrawBatch();
