@@ -121,6 +121,9 @@ press 120 139 1403 1500
 press 168 268 1514 1400
 xdotool key Escape
 picture after-escape
+# Full screen was entered from the maximised window: leaving it gives that window back.
+xprop -id "$(window)" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ ||
+  { echo "window-check: leaving full screen did not give the maximised window back" >&2; exit 1; }
 grep -q FullScreen=0 "$scratch/home/.config/quillomar/registry.ini" ||
   { echo "window-check: the store does not remember the window" >&2; exit 1; }
 

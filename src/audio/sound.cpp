@@ -27,7 +27,7 @@ std::string slotNames[SoundSlots];
 SoundEffect* SoundTable[SoundSlots] = {};
 
 SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), loops(loopCount) {
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, platform::MixerBlockFrames) < 0) return;
+    if (!platform::OpenMixer()) return;
     platform::WaveOutAttachMixer();
     // The first open of the mixer starts with its default channel count.
     if (Mix_AllocateChannels(-1) < MixerChannels) Mix_AllocateChannels(MixerChannels);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint16_t PointerLeft = 2124;
 constexpr uint16_t PointerRight = 2125;
-constexpr uint32_t SpinBeforeStopMs = 2000;
 
 uint32_t lastPressTime = 0;
 uint32_t refusedPresses = 0;
@@ -137,7 +136,7 @@ bool Step() {
             return true;
         case 1:
             if (!hurried &&
-                runtime::Ticks() - lastPressTime <= SpinBeforeStopMs / GameSpeedDivisor())
+                runtime::Ticks() - lastPressTime <= SpinBeforeLandingMs())
                 return false;
             PressFor(2, StopButton);
             return true;

@@ -40,11 +40,12 @@ uint32_t ComputerPressesRefused();
 // The last press time is kept in memory only; a program start clears it.
 void ResetComputerPressTime();
 
-// A tap on the dice or Space while a computer seat plays: the rest of its turn runs
-// without its waits, pointer, presses and animations, with the same results.
+// A tap on the dice or Space while a computer seat plays: the rest of its turn, and the
+// turns of the computer seats after it up to a person's, run without their waits,
+// pointer, presses and animations, with the same results.
 void HurryComputerTurn();
 bool ComputerTurnHurried();
-// The next seat plays normally again.
+// The next person's turn (or the game's end, or leaving the table): played normally again.
 void EndComputerHurry();
 
 }  // namespace game

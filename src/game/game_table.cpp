@@ -15,6 +15,7 @@
 #include "persist/levels.h"
 #include "persist/prefs.h"
 #include "persist/seats.h"
+#include "persist/settings.h"
 #include "persist/stats.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
@@ -27,6 +28,8 @@
 #include "screen/buttons.h"
 #include "screen/draw.h"
 #include "screens/hall_of_fame.h"
+#include "screens/guide.h"
+#include "screens/tips.h"
 
 namespace game {
 
@@ -37,6 +40,10 @@ constexpr uint16_t HallOfFameForm = 1300;
 constexpr uint16_t MainMenuForm = 1400;
 constexpr uint16_t SelectDiceAlert = 1100;
 constexpr uint16_t SheetViewCover = 4000;
+constexpr uint16_t HelpSpot = 1036;
+// The table's tips (data file 72); the table has no help button of the form's own, whose
+// corner Roll takes.
+constexpr uint16_t TableHelpId = 1050;
 constexpr int16_t ButtonColumnX = 185;
 constexpr uint16_t ButtonColumnWidth = 55;
 constexpr uint16_t ButtonColumnHeight = 221;
@@ -56,6 +63,10 @@ struct SheetView {
     SDL_Surface* column = nullptr;
 };
 SheetView view;
+
+// When the dice of a person's throw began to spin: unless the player chose to stop them
+// by hand, they land by themselves a short spin later.
+uint32_t spinStart = 0;
 
 persist::PlayerRecord& Current() {
     return persist::Seats[CurrentPlayer % persist::SeatCount];
@@ -115,6 +126,9 @@ void OnFormEnter() {
     for (uint8_t shown : SavedControls.combinations) anyCombination = anyCombination || shown;
     for (uint8_t spinning : SavedControls.spinning) landed = landed && !spinning;
     SetScorePreview(landed && anyCombination);
+    bool spinning = false;
+    for (uint8_t s : SavedControls.spinning) spinning = spinning || s;
+    SetSheetLit(anyCombination && !spinning && runtime::LastFormId != PlayerSetupForm);
     if (runtime::LastFormId == PlayerSetupForm) {
         ShowButton(RollButton);
         screen::HideFormButton(StopButton);
@@ -138,6 +152,7 @@ void OnFormEnter() {
         ShowOrHide(NextButton, SavedControls.next);
         for (int i = 0; i < DiceCount; ++i) {
             if (!SavedControls.spinning[i]) continue;
+            spinStart = runtime::Ticks();
             StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
             SetDiceUsable(CurrentPlayer, true);
             screen::HideFormButton(PreviousSheetButton);
@@ -192,6 +207,13 @@ void LeaveForMenu() {
     }
 }
 
+// A person's tap on a die (or its key): kept if it was to be thrown, and the other way.
+void KeepOrThrow(uint16_t die) {
+    const bool keep = ThrowFlags[die - FirstDieObject] != 0;
+    SlideDie(die, keep ? 0 : 1);
+    if (keep) screens::ShowGuideNote(persist::GuideFirstKeep);
+}
+
 // Whichever of Roll, Stop and Next is shown.
 void PressPlayButton() {
     for (uint16_t id : {RollButton, StopButton, NextButton}) {
@@ -230,6 +252,10 @@ bool OnKey(const runtime::Event& e) {
         LeaveForMenu();
         return true;
     }
+    if (key == runtime::KeyF1) {
+        screens::ShowTipsSkinned(TableHelpId);
+        return true;
+    }
     // The computer's turn takes no keys but the way to the menu, and Space to hurry it.
     if (Current().computer) {
         if (key == runtime::KeySpace) HurryComputerTurn();
@@ -237,7 +263,7 @@ bool OnKey(const runtime::Event& e) {
     }
     if (key >= '1' && key <= '5') {
         const uint16_t die = static_cast<uint16_t>(FirstDieObject + (key - '1'));
-        if (Usable(die)) SlideDie(die, ThrowFlags[die - FirstDieObject] ? 0 : 1);
+        if (Usable(die)) KeepOrThrow(die);
         return true;
     }
     switch (key) {
@@ -289,6 +315,10 @@ void SaveProgressNow() {
 }
 
 bool OnPenDown(const runtime::Event& e) {
+    if (runtime::PointInRect(e.x, e.y, TableObjectBounds(HelpSpot))) {
+        screens::ShowTipsSkinned(TableHelpId);
+        return true;
+    }
     bool computer = Current().computer != 0;
     if (e.y < BottomStripY && computer) {
         if (runtime::PointInRect(e.x, e.y, DiceArea)) HurryComputerTurn();
@@ -310,6 +340,8 @@ bool OnPenDown(const runtime::Event& e) {
     return redrew;
 }
 
+void OnStop();
+
 void OnRoll() {
     // A highlight left from the last landing would enter a combination on the next Return.
     runtime::ShowFocusOn(0);
@@ -326,9 +358,10 @@ void OnRoll() {
     screen::HideFormButton(RollButton);
     ShowButton(StopButton);
     screen::EndDrawBatch();
-    if (ScorePreviewOn()) {
+    if (ScorePreviewOn() || SheetLit()) {
         // The dice leave the table: what they would score is no longer on offer.
         SetScorePreview(false);
+        SetSheetLit(false);
         BeginBatchOver({SheetArea});
         DrawScoreSheet(CurrentPlayer);
         screen::EndDrawBatch();
@@ -336,11 +369,21 @@ void OnRoll() {
     BeginBatchOver({CombinationArea});
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
+    spinStart = runtime::Ticks();
     for (int i = 0; i < DiceCount; ++i) {
         if (!ThrowFlags[i]) continue;
         StartRolling(static_cast<int16_t>(i), static_cast<int16_t>(i));
         SetDiceUsable(CurrentPlayer, true);
     }
+}
+
+// A person's dice land by themselves once they have spun long enough.
+bool LandWhenSpunOut() {
+    if (persist::Settings.manualStop || Current().computer || view.viewing) return false;
+    if (!Usable(StopButton)) return false;
+    if (runtime::Ticks() - spinStart < SpinBeforeLandingMs()) return false;
+    OnStop();
+    return true;
 }
 
 void OnStop() {
@@ -369,12 +412,15 @@ void OnStop() {
         screen::EndDrawBatch();
     }
     SetScorePreview(!p.computer);
+    SetSheetLit(true);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
     screen::EndDrawBatch();
     SetDiceUsable(CurrentPlayer, false);
     for (int i = 0; i < DiceCount; ++i) p.dice[i] = GetDieValue(static_cast<int16_t>(i));
+    platform::TraceLine("landed %u", unsigned(CurrentPlayer));
+    if (!p.computer) screens::ShowGuideNote(persist::GuideFirstRoll);
 }
 
 void OnCombination(uint16_t id) {
@@ -385,10 +431,13 @@ void OnCombination(uint16_t id) {
     p.scores[id - FirstCombination] = score;
     platform::TraceLine("score %u %u %d", unsigned(CurrentPlayer), unsigned(id), score);
     SetScorePreview(false);
+    SetSheetLit(false);
     BeginBatchOver({SheetArea, CombinationArea});
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, true);
     screen::EndDrawBatch();
+    // The list's total follows the sheet at once, not only at Next.
+    DrawPlayersPanel(CurrentPlayer);
     UndoRecord.rollUsable = Usable(RollButton);
     UndoRecord.stopUsable = Usable(StopButton);
     UndoRecord.nextUsable = Usable(NextButton);
@@ -402,6 +451,7 @@ void OnCombination(uint16_t id) {
         audio::PlaySound(score < 1 ? 80 : 81);
     }
     SaveProgressNow();
+    if (!p.computer) screens::ShowGuideNote(persist::GuideFirstScore);
 }
 
 void OnUndo() {
@@ -419,9 +469,14 @@ void OnUndo() {
     }
     // The dice are back on offer.
     SetScorePreview(!Current().computer);
+    SetSheetLit(true);
     DrawScoreSheet(CurrentPlayer);
     ShowCombinationButtons(CurrentPlayer, false);
+    DrawPlayersPanel(CurrentPlayer);
     screen::EndScreenBatch();
+    // Played by keys, the ring comes back on the row given back, to enter it or another.
+    if (runtime::KeysInUse() && IsCombination(static_cast<uint16_t>(UndoRecord.combinationId)))
+        runtime::ShowFocusOn(static_cast<uint16_t>(UndoRecord.combinationId));
     SaveProgressNow();
 }
 
@@ -608,7 +663,7 @@ void PassTurn() {
         persist::SaveStatistics();
     }
     SetScorePreview(false);
-    EndComputerHurry();
+    SetSheetLit(false);
     screen::HideFormButton(NextButton);
     screen::HideFormButton(UndoButton);
     ShowButton(RollButton);
@@ -623,6 +678,8 @@ void PassTurn() {
     }
     ViewedPlayer = CurrentPlayer;
     DrawNameArea();
+    // One hurry covers every computer seat up to the next person's turn.
+    if (gameOver || !Current().computer) EndComputerHurry();
 
     if (gameOver) {
         GameInProgress = 0;
@@ -679,11 +736,19 @@ bool GameTableHandler(runtime::Event& event) {
 namespace {
 
 bool HandleTableEvent(runtime::Event& event) {
+    // The guide's note goes at the next tap or key, which then acts as it would have.
+    if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown ||
+        event.kind == runtime::EvFormExit)
+        screens::HideGuideNote();
     switch (event.kind) {
         case runtime::EvNone:
             SpinDice();
-            if (Current().computer) return ComputerTurnStep();
-            return false;
+            if (Current().computer) {
+                // Chosen in the settings: the computer plays as if hurried, nothing animated.
+                if (persist::Settings.computerAtOnce) HurryComputerTurn();
+                return ComputerTurnStep();
+            }
+            return LandWhenSpunOut();
         case runtime::EvPenDown:
             return OnPenDown(event);
         case runtime::EvKeyDown:
@@ -691,7 +756,7 @@ bool HandleTableEvent(runtime::Event& event) {
         case runtime::EvControlEnter: {
             uint16_t id = event.data.control.controlId;
             if (!Current().computer && id >= FirstDieObject && id <= LastDieObject && Usable(id)) {
-                SlideDie(id, ThrowFlags[id - FirstDieObject] ? 0 : 1);
+                KeepOrThrow(id);
                 return true;
             }
             return false;

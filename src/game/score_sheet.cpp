@@ -12,6 +12,7 @@
 #include "runtime/forms.h"
 #include "screen/bitmaps.h"
 #include "screen/draw.h"
+#include "screen/smooth_text.h"
 #include "screen/text.h"
 
 namespace game {
@@ -46,6 +47,11 @@ constexpr uint16_t ResultsPanel = 2025;
 constexpr SDL_Rect NameArea = {24, 305, 78, 12};
 
 bool previewOn = false;
+bool litOn = false;
+// A dark blue that reads on the gold of a lit box and on a blank one, unlike an entered
+// score's black; a 0 that would cross the box out in grey.
+constexpr uint8_t PreviewInk[3] = {22, 58, 150};
+constexpr uint8_t ZeroInk[3] = {150, 150, 150};
 
 bool ValidSeat(int seat) {
     return seat >= 0 && seat < persist::SeatCount;
@@ -85,20 +91,34 @@ void DrawScoreSheet(int seat) {
     NumberOnBlank(upper.sum + upper.bonus, UpperSumCell);
     NumberOnBlank(PlayerTotal(seat), TotalCell);
 
-    // Another seat's sheet shows what the dice on the table would give it.
-    if (p.rollsMade >= 1) {
-        const bool preview = previewOn && seat == CurrentPlayer && !p.computer;
-        for (int i = 0; i < CombinationCount; ++i) {
-            const int16_t id = static_cast<int16_t>(FirstCombination + i);
-            if (p.scores[i] == -1 && CombinationAvailable(id)) {
-                DrawBitmapAtObject(HighlightCell, FirstScoreCell + i);
-                if (preview) {
-                    screen::DrawLightNumberInObject(CombinationScore(id, p.rollsMade),
-                                                    uint16_t(FirstScoreCell + i), AlignCentred);
-                }
-            }
+    // Only the playing seat's sheet lights up, from its landing to its entry: the boxes the
+    // dice fit in gold. The person's own sheet also shows what each open box would score
+    // now, in a dark ink, a 0 in grey.
+    if (p.rollsMade < 1 || !litOn || seat != CurrentPlayer) return;
+    const bool preview = previewOn && !p.computer;
+    for (int i = 0; i < CombinationCount; ++i) {
+        const int16_t id = static_cast<int16_t>(FirstCombination + i);
+        if (p.scores[i] != -1) continue;
+        const uint16_t cell = uint16_t(FirstScoreCell + i);
+        if (CombinationAvailable(id)) DrawBitmapAtObject(HighlightCell, cell);
+        if (!preview) continue;
+        const int16_t score = CombinationScore(id, p.rollsMade);
+        if (score > 0) {
+            screen::DrawInkedNumberInObject(score, cell, AlignCentred, PreviewInk[0],
+                                            PreviewInk[1], PreviewInk[2]);
+        } else {
+            screen::DrawInkedNumberInObject(0, cell, AlignCentred, ZeroInk[0], ZeroInk[1],
+                                            ZeroInk[2]);
         }
     }
+}
+
+void SetSheetLit(bool on) {
+    litOn = on;
+}
+
+bool SheetLit() {
+    return litOn;
 }
 
 void SetScorePreview(bool on) {
@@ -116,8 +136,20 @@ void DrawPlayersPanel(int marked) {
     for (int s = 0; s < persist::SeatCount; ++s) {
         const persist::PlayerRecord& p = persist::Seats[s];
         if (p.seatState != persist::SeatPlaying && p.seatState != persist::SeatFinished) continue;
-        screen::DrawTextInObject(SeatName(s).text, FirstNameCell + s, AlignLeft, 0);
-        screen::DrawNumberInObject(PlayerTotal(s), FirstSeatTotalCell + s, AlignRightEdge);
+        // The list in the smooth font of the other lists; the bitmap font while none is
+        // loaded.
+        const runtime::Rect name = TableObjectBounds(uint16_t(FirstNameCell + s));
+        const runtime::Rect total = TableObjectBounds(uint16_t(FirstSeatTotalCell + s));
+        char digits[12];
+        std::snprintf(digits, sizeof digits, "%d", int(PlayerTotal(s)));
+        const int totalWidth = screen::SmoothTextWidth(digits);
+        if (totalWidth > 0) {
+            screen::DrawSmoothTextFitting(SeatName(s).text, name.x, name.y, name.width - 2);
+            screen::DrawSmoothText(digits, int16_t(total.x + total.width - totalWidth), total.y);
+        } else {
+            screen::DrawTextInObject(SeatName(s).text, FirstNameCell + s, AlignLeft, 0);
+            screen::DrawNumberInObject(PlayerTotal(s), FirstSeatTotalCell + s, AlignRightEdge);
+        }
         if (p.computer) DrawBitmapAtObject(ComputerMark, FirstComputerMarkCell + s);
     }
     screen::EndDrawBatch();

@@ -4,10 +4,14 @@
 namespace game {
 
 void DrawScoreSheet(int seat);
-// While on, the playing seat's own sheet shows in its highlighted cells, in a lighter ink,
-// what entering each would score now. Drawn only: never stored, never counted.
+// While on, the playing person's own sheet shows in each open box, in a dark ink (a 0 in
+// grey), what entering it would score now. Drawn only: never stored, never counted.
 void SetScorePreview(bool on);
 bool ScorePreviewOn();
+// While on (from a landing to the entry), the playing seat's sheet lights the boxes the
+// dice fit; no other sheet is ever lit.
+void SetSheetLit(bool on);
+bool SheetLit();
 void DrawPlayersPanel(int marked);  // -1: no seat marked
 void DrawRollsLeft();
 void DrawNameArea();

@@ -10,7 +10,7 @@
 namespace game {
 
 constexpr uint16_t HintButton = 1099;
-constexpr uint16_t HintReadout = 1036;
+constexpr uint16_t HintReadout = 1037;
 
 // Whether the hint can be asked for now.
 bool TableHintOffered();

@@ -9,6 +9,10 @@ int GameSpeedDivisor() {
     return speed < 1 ? 1 : speed;
 }
 
+uint32_t SpinBeforeLandingMs() {
+    return 2000u / static_cast<uint32_t>(GameSpeedDivisor());
+}
+
 int16_t SlideMove(int16_t distance, int16_t divisor) {
     if (divisor < 1) divisor = 1;
     int16_t move = static_cast<int16_t>(distance / divisor);

@@ -78,7 +78,7 @@ void ScrollBar::Repeat(void* user) {
 
 void ScrollBar::PenDown(int, int localY) {
     int arrow = ArrowSize();
-    int page = std::max(1, (highest_ - lowest_) / 8);
+    int page = pageStep_ > 0 ? pageStep_ : std::max(1, (highest_ - lowest_) / 8);
     if (localY < arrow) {
         held_ = Part::UpArrow;
         repeatStep_ = -1;

@@ -13,6 +13,8 @@ public:
     ~ScrollBar() override;
 
     void SetRange(int lowest, int highest);
+    // How far a press on the track moves the thumb; 0 (the default) an eighth of the range.
+    void SetPageStep(int steps) { pageStep_ = steps; }
     // Kept within the range; the signal fires when the value changes.
     void SetValue(int value);
     int GetValue() const { return value_; }
@@ -43,6 +45,7 @@ private:
     int grabOffset_ = 0;
     int repeatTimer_ = -1;
     int repeatStep_ = 0;
+    int pageStep_ = 0;
 };
 
 }  // namespace kit

@@ -14,6 +14,9 @@ constexpr uint32_t BlinkMs = 500;
 constexpr Colour Ink{24, 24, 24, 255};
 constexpr Colour FrameColour{128, 128, 128, 255};
 constexpr Colour FocusFrame{40, 70, 150, 255};
+constexpr Colour FullFace{255, 246, 214, 255};
+constexpr Colour FullFrame{196, 120, 0, 255};
+constexpr Colour FullInk{150, 110, 50, 255};
 constexpr int Padding = 3;
 
 TTF_Font* FontFor(int height) {
@@ -165,10 +168,23 @@ void TextBox::FocusChanged(bool gained) {
 void TextBox::Draw(SDL_Surface* target, int sx, int sy) {
     Colour face = BackgroundColour();
     if (face.a == 0) face = Colour{255, 255, 255, 255};
+    // A full box says so: a warm face, an amber frame and "full" at its right end, so that
+    // a letter more is not lost without a sign.
+    const bool full = Length() >= MaxChars;
+    if (full) face = FullFace;
     paint::Fill(target, sx, sy, Width(), Height(), face);
-    paint::Frame(target, sx, sy, Width(), Height(), HasFocus() ? FocusFrame : FrameColour);
+    paint::Frame(target, sx, sy, Width(), Height(),
+                 full ? FullFrame : HasFocus() ? FocusFrame : FrameColour);
     TTF_Font* font = FontFor(Height());
     if (font == nullptr) return;
+    if (full) {
+        if (TTF_Font* small = GetFont(std::max(8, Height() / 2))) {
+            const std::u16string word = u"full";
+            const int x = sx + Width() - Padding - paint::TextWidth(small, word);
+            paint::Text(target, small, word, x, sy + (Height() - TTF_FontHeight(small)) / 2,
+                        FullInk);
+        }
+    }
     int textY = sy + (Height() - TTF_FontHeight(font)) / 2;
     paint::Text(target, font, Glyphs(text_, text_.size()), sx + Padding, textY, Ink);
     if (HasFocus() && cursorOn_) {

@@ -6,6 +6,7 @@
 
 #include "persist/levels.h"
 #include "persist/prefs.h"
+#include "persist/settings.h"
 #include "persist/stats.h"
 #include "platform/files.h"
 #include "platform/user_dir.h"
@@ -19,8 +20,9 @@ bool SaveOnExit() {
     platform::DeleteFileByName(runtime::DataFilePath(runtime::GeneratedSoundFile).c_str());
     // A file that could not be read at the start was left as it was: not saved now either.
     bool saved = true;
-    for (const char* path :
-         {PreferencesPath(), SavedGamePath(), StatisticsPath(), SeatLevelsPath()}) {
+    const std::string settings = platform::UserDataPath(SettingsName);
+    for (const char* path : {PreferencesPath(), SavedGamePath(), StatisticsPath(),
+                             SeatLevelsPath(), settings.c_str()}) {
         if (!platform::FileHeld(path)) continue;
         std::fprintf(stderr, "quillomar: %s not saved: it could not be read, so it is left as it was\n",
                      path);

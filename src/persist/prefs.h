@@ -20,7 +20,7 @@ constexpr size_t PlayerRecordSize = 56;
 constexpr int HallOfFameCapacity = 6;
 
 constexpr uint16_t DefaultVolumeLevel = 3;
-constexpr uint8_t DefaultGameSpeed = 2;
+constexpr uint8_t DefaultGameSpeed = 8;
 constexpr uint16_t MaxVolumeLevel = 7;
 constexpr uint8_t MinGameSpeed = 2;
 constexpr uint8_t MaxGameSpeed = 8;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -42,6 +43,20 @@ long OverlapArea(const Box& a, const Box& b) {
     int w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
     int h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
     return (w > 0 && h > 0) ? long(w) * h : 0;
+}
+
+SDL_Surface* noticePicture = nullptr;
+bool noticeShown = false;
+uint32_t noticeSince = 0;
+uint32_t noticePushed = 0;
+// A window uncovered or mapped again is redrawn whole, without the notice: while it shows
+// it is pushed again this often.
+constexpr uint32_t NoticeRepushMs = 200;
+
+SDL_Rect NoticeRect() {
+    if (!noticePicture || !DisplaySurface()) return {0, 0, 0, 0};
+    return SDL_Rect{Sint16((screenSurface->w - noticePicture->w) / 2), 4, Uint16(noticePicture->w),
+                    Uint16(noticePicture->h)};
 }
 
 FocusRingSource ringSource = nullptr;
@@ -211,7 +226,25 @@ void RequestUpdate(int x, int y, int w, int h) {
     AddPending(box);
 }
 
+// The notice starts on a request and ends by time; either way its place is pushed again.
+void UpdateNotice() {
+    if (TakeNoticeRequest() && noticePicture) {
+        noticeShown = true;
+        noticeSince = Ticks();
+        AddPending(ToBox(NoticeRect()));
+    } else if (noticeShown && Ticks() - noticeSince >= BroughtBackNoticeMs) {
+        noticeShown = false;
+        AddPending(ToBox(NoticeRect()));
+    } else if (noticeShown && Ticks() - noticePushed >= NoticeRepushMs) {
+        AddPending(ToBox(NoticeRect()));
+    } else {
+        return;
+    }
+    noticePushed = Ticks();
+}
+
 void PresentUpdates() {
+    UpdateNotice();
     SDL_Rect ring = ringSource ? CurrentRing() : SDL_Rect{0, 0, 0, 0};
     if (!SameRect(ring, shownRing)) {
         // The old frame's place shows the screen again; the new one is drawn.
@@ -222,18 +255,42 @@ void PresentUpdates() {
     if (pending.empty()) return;
     std::vector<SDL_Rect> rects;
     rects.swap(pending);
+    SDL_Surface* underNotice = nullptr;
+    const SDL_Rect notice = noticeShown ? NoticeRect() : SDL_Rect{0, 0, 0, 0};
+    if (notice.w) {
+        for (const SDL_Rect& r : rects) {
+            if (OverlapArea(ToBox(r), ToBox(notice)) <= 0) continue;
+            underNotice = SDL_CreateRGBSurface(SDL_SWSURFACE, notice.w, notice.h,
+                                               screenSurface->format->BitsPerPixel,
+                                               screenSurface->format->Rmask,
+                                               screenSurface->format->Gmask,
+                                               screenSurface->format->Bmask, 0);
+            if (underNotice) {
+                SDL_Rect from = notice;
+                SDL_BlitSurface(screenSurface, &from, underNotice, nullptr);
+                SDL_Rect to = notice;
+                SDL_BlitSurface(noticePicture, nullptr, screenSurface, &to);
+            }
+            break;
+        }
+    }
     bool overlaps = false;
     for (const SDL_Rect& r : rects) {
         overlaps = overlaps || (ring.w && OverlapArea(ToBox(r), ToBox(ring)) > 0);
     }
     if (!overlaps) {
         Push(int(rects.size()), rects.data());
-        return;
+    } else {
+        rects.push_back(ring);
+        SDL_Surface* under = DrawRing(screenSurface, ring);
+        Push(int(rects.size()), rects.data());
+        PutBack(screenSurface, under, ring);
     }
-    rects.push_back(ring);
-    SDL_Surface* under = DrawRing(screenSurface, ring);
-    Push(int(rects.size()), rects.data());
-    PutBack(screenSurface, under, ring);
+    PutBack(screenSurface, underNotice, notice);
+}
+
+void SetBroughtBackNotice(SDL_Surface* picture) {
+    noticePicture = picture;
 }
 
 void SetFocusRingSource(FocusRingSource source) {

@@ -67,6 +67,12 @@ void SetUpdateObserver(UpdateObserver observer);
 // stands now, false for none; it is asked at every present.
 using FocusRingSource = bool (*)(SDL_Rect& around);
 void SetFocusRingSource(FocusRingSource source);
+
+// The picture laid over the top of the screen for a few seconds when another start of
+// the game brought this copy back (TakeNoticeRequest); like the ring, only on its way to
+// the display, never into the screen's pixels. The caller keeps the surface.
+void SetBroughtBackNotice(SDL_Surface* picture);
+constexpr uint32_t BroughtBackNoticeMs = 3000;
 // The ring's rectangle grown by its frame, where it was last shown; w 0 for none.
 SDL_Rect ShownFocusRing();
 

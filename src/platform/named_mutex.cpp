@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/device_root.h"
@@ -19,9 +22,26 @@ struct NamedMutex {
 
 namespace {
 
+// What the holder of a mutex found held had written in its lock file.
+char holderWord[64] = {};
+
+void WriteWord(int fd, const char* word) {
+    if (fd < 0 || ftruncate(fd, 0) != 0) return;
+    const size_t length = std::strlen(word);
+    ssize_t written = pwrite(fd, word, length, 0);
+    (void)written;  // a lock without its word still locks; the word only helps a newcomer
+}
+
+void ReadHolderWord(int fd) {
+    std::memset(holderWord, 0, sizeof holderWord);
+    ssize_t got = pread(fd, holderWord, sizeof holderWord - 1, 0);
+    if (got < 0) holderWord[0] = '\0';
+}
+
 enum class Lock { Taken, Held, Failed };
 
-// Takes the lock of the file at path; fd is -1 unless it is Taken.
+// Takes the lock of the file at path; fd is -1 unless it is Taken. A lock found held
+// leaves its holder's word in holderWord.
 Lock TakeLock(const std::string& path, int& fd) {
     fd = -1;
     if (path.empty()) return Lock::Failed;
@@ -32,6 +52,7 @@ Lock TakeLock(const std::string& path, int& fd) {
     while (flock(file, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         bool held = errno == EWOULDBLOCK;
+        if (held) ReadHolderWord(file);
         close(file);
         return held ? Lock::Held : Lock::Failed;
     }
@@ -43,6 +64,11 @@ void Unlock(int fd) {
     if (fd < 0) return;
     flock(fd, LOCK_UN);
     close(fd);
+}
+
+void WriteWords(const NamedMutex* mutex, const char* word) {
+    WriteWord(mutex->rootLock, word);
+    WriteWord(mutex->folderLock, word);
 }
 
 }  // namespace
@@ -75,7 +101,29 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists) {
         return nullptr;
     }
     if (rootLock < 0 && folderLock < 0) return nullptr;
-    return new NamedMutex{rootLock, folderLock};
+    NamedMutex* mutex = new NamedMutex{rootLock, folderLock};
+    char word[32];
+    std::snprintf(word, sizeof word, "%ld\n", long(getpid()));
+    WriteWords(mutex, word);
+    return mutex;
+}
+
+void MarkNamedMutexClosing(NamedMutex* mutex) {
+    if (!mutex) return;
+    char word[40];
+    std::snprintf(word, sizeof word, "closing %ld\n", long(getpid()));
+    WriteWords(mutex, word);
+}
+
+bool NamedMutexHolderClosing() {
+    return std::strncmp(holderWord, "closing ", 8) == 0;
+}
+
+long NamedMutexHolderPid() {
+    const char* digits = NamedMutexHolderClosing() ? holderWord + 8 : holderWord;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    return (end != digits && pid > 0) ? pid : 0;
 }
 
 void ReleaseNamedMutex(NamedMutex* mutex) {

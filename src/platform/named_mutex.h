@@ -13,4 +13,11 @@ NamedMutex* CreateNamedMutex(const char* name, bool& alreadyExists);
 
 void ReleaseNamedMutex(NamedMutex* mutex);
 
+// The holder's word in its lock file: its process id while it runs, "closing" before it
+// once its orderly end has begun (MarkNamedMutexClosing). A CreateNamedMutex that finds
+// the mutex held keeps what the holder wrote, for these two.
+void MarkNamedMutexClosing(NamedMutex* mutex);
+bool NamedMutexHolderClosing();
+long NamedMutexHolderPid();  // 0 when unknown
+
 }  // namespace platform

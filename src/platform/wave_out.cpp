@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -367,6 +368,43 @@ TapRing* TakeRing() {
 
 }  // namespace
 
+namespace {
+
+bool mixerFailed = false;
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA, which SDL loads when no sound server answers, writes each failed attempt to
+// stderr (eight lines a try); its handler is set to one that says nothing.
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(IgnoreAlsaError);
+    // Kept loaded: SDL's own load of the library shares this one and its handler.
+}
+
+}  // namespace
+
+bool OpenMixer() {
+    if (mixerFailed) return false;
+    QuietAlsa();
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, MixerBlockFrames) == 0) return true;
+    mixerFailed = true;
+    std::fprintf(stderr, "quillomar: no sound device (%s): playing without sound\n",
+                 Mix_GetError());
+    return false;
+}
+
+bool SoundDeviceMissing() {
+    return mixerFailed;
+}
+
 uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     if (!handle) return WaveErrorInvalidParam;
     *handle = nullptr;
@@ -384,7 +422,7 @@ uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     }
     device.hooked = false;
     if (!manualPull) {
-        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, MixerBlockFrames) < 0) return WaveErrorNoDevice;
+        if (!OpenMixer()) return WaveErrorNoDevice;
         WaveOutAttachMixer();
         Mix_HookMusic(StreamHook, nullptr);
         device.hooked = true;

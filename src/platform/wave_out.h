@@ -83,6 +83,14 @@ constexpr int MixerBlockFrames = 2048;
 // successful Mix_OpenAudio (harmless when repeated).
 void WaveOutAttachMixer();
 
+// Mix_OpenAudio as every opener of the mixer takes it: once it has failed (no sound
+// device) it is not tried again, and that failure is said once on stderr; the sound
+// library's own lines are kept off stderr. True when the mixer is open (one more
+// reference, closed by Mix_CloseAudio).
+bool OpenMixer();
+// True once an open of the mixer has failed: the game plays without sound.
+bool SoundDeviceMissing();
+
 // For tests: when set before WaveOutOpen, the device takes no mixer hook and plays
 // only when WaveOutRender is called (deterministic, no audio thread).
 void SetWaveOutManualPull(bool manual);

@@ -3,7 +3,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +23,7 @@ namespace {
 constexpr Uint8 FeltRed = 31, FeltGreen = 107, FeltBlue = 60;
 constexpr Uint32 FullScreenDesktop = 0x00001001;  // SDL_WINDOW_FULLSCREEN_DESKTOP
 constexpr Uint32 FullScreenFlag = 0x00000001;     // SDL_WINDOW_FULLSCREEN
+constexpr Uint32 MaximisedFlag = 0x00000080;     // SDL_WINDOW_MAXIMIZED
 constexpr int Centred = 0x2FFF0000;              // SDL_WINDOWPOS_CENTERED
 
 // The SDL 2 calls used, from the SDL 2 that sdl12-compat loaded (never loaded here).
@@ -38,7 +41,18 @@ struct Sdl2 {
     Uint32 (*GetWindowFlags)(void*) = nullptr;
     void (*HideWindow)(void*) = nullptr;
     void (*RaiseWindow)(void*) = nullptr;
+    void (*GetWindowSize)(void*, int*, int*) = nullptr;
+    void (*GetWindowPosition)(void*, int*, int*) = nullptr;
+    void (*MaximizeWindow)(void*) = nullptr;
 };
+
+// The window as it was before full screen, to come back to exactly.
+struct WindowedPlace {
+    bool kept = false;
+    bool maximised = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+WindowedPlace windowed;
 
 template <typename Fn>
 bool Find(void* library, const char* name, Fn& fn) {
@@ -62,7 +76,10 @@ const Sdl2& Sdl2Calls() {
                   Find(library, "SDL_SetWindowFullscreen", c.SetWindowFullscreen) &&
                   Find(library, "SDL_GetWindowFlags", c.GetWindowFlags) &&
                   Find(library, "SDL_HideWindow", c.HideWindow) &&
-                  Find(library, "SDL_RaiseWindow", c.RaiseWindow);
+                  Find(library, "SDL_RaiseWindow", c.RaiseWindow) &&
+                  Find(library, "SDL_GetWindowSize", c.GetWindowSize) &&
+                  Find(library, "SDL_GetWindowPosition", c.GetWindowPosition) &&
+                  Find(library, "SDL_MaximizeWindow", c.MaximizeWindow);
         return c;
     }();
     return calls;
@@ -119,10 +136,28 @@ bool IsFullScreen() {
 void SetFullScreen(bool on) {
     void* window = Window();
     if (!window) return;
+    const Sdl2& sdl = Sdl2Calls();
+    const bool change = on != IsFullScreen();
+    if (change && on) {
+        windowed.kept = true;
+        windowed.maximised = (sdl.GetWindowFlags(window) & MaximisedFlag) != 0;
+        sdl.GetWindowSize(window, &windowed.width, &windowed.height);
+        sdl.GetWindowPosition(window, &windowed.x, &windowed.y);
+    }
     // Through the 1.2 call, so that sdl12-compat maps the pointer for the new state too.
-    if (on != IsFullScreen() && SDL_WM_ToggleFullScreen(DisplaySurface()) != 1) return;
+    if (change && SDL_WM_ToggleFullScreen(DisplaySurface()) != 1) return;
     window = Window();
     if (!window) return;
+    if (change && !on && windowed.kept) {
+        // sdl12-compat comes back at the video mode's size: the window it left is put back,
+        // maximised again if it was.
+        if (windowed.maximised) {
+            sdl.MaximizeWindow(window);
+        } else {
+            sdl.SetWindowSize(window, windowed.width, windowed.height);
+            sdl.SetWindowPosition(window, windowed.x, windowed.y);
+        }
+    }
     KeepScalingWhole(window);
     Redraw();
     RegistryWriteString(GameRegistryKey, "FullScreen", on ? "1" : "0");
@@ -173,6 +208,34 @@ void PublishWindow() {
 void ForgetWindow() {
     DeleteDeviceRootFile(WindowFileName);
     if (UserDataDirIsPrivate()) std::remove(UserDataPath(WindowFileName).c_str());
+}
+
+namespace {
+
+volatile std::sig_atomic_t noticeRequested = 0;
+
+void OnNoticeSignal(int) {
+    noticeRequested = 1;
+}
+
+}  // namespace
+
+bool AskRunningCopyToNotice(long pid) {
+    return pid > 0 && pid != long(getpid()) && kill(pid_t(pid), SIGUSR2) == 0;
+}
+
+void WatchNoticeRequests() {
+    struct sigaction action {};
+    action.sa_handler = OnNoticeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &action, nullptr);
+}
+
+bool TakeNoticeRequest() {
+    if (!noticeRequested) return false;
+    noticeRequested = 0;
+    return true;
 }
 
 bool RaiseRunningWindow() {

@@ -40,4 +40,11 @@ void ForgetWindow();
 // front. False when there is no such window to ask about (no X display, say).
 bool RaiseRunningWindow();
 
+// A second copy also asks the running one (SIGUSR2 to its process) to say on its screen
+// that it was brought back; the running copy watches for that request from start-up.
+bool AskRunningCopyToNotice(long pid);
+void WatchNoticeRequests();
+// True once after each request.
+bool TakeNoticeRequest();
+
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/controls.h"
+#include "screen/smooth_text.h"
 #include "screen/text.h"
 
 namespace runtime {
@@ -21,6 +22,8 @@ namespace runtime {
 FormStackRecord FormStack = {{}, -1};
 
 namespace {
+
+constexpr int TitlePixels = 11;  // a title bar's text
 
 // Opens beyond the stack's depth push nothing; their closes pop nothing.
 int overflowDepth = 0;
@@ -210,7 +213,15 @@ void DrawForm(uint16_t backgroundId) {
         const SDL_Rect titleRect = level->mode == FormModeBitmapButtons
                                        ? SDL_Rect{0, 0, Uint16(form->width), 24}
                                        : SDL_Rect{form->x, form->y, Uint16(form->width), 24};
-        screen::DrawTextInRect(form->title, titleRect, screen::AlignCentreBoth, 0);
+        // In the smooth font of the rest of the game (the bitmap font while none is loaded).
+        const int width = screen::SmoothTextWidth(form->title, TitlePixels, true);
+        if (width > 0) {
+            screen::DrawSmoothText(form->title, int16_t(titleRect.x + (titleRect.w - width) / 2),
+                                   int16_t(titleRect.y + (titleRect.h - TitlePixels - 3) / 2),
+                                   TitlePixels, true, screen::Ink{30, 22, 12});
+        } else {
+            screen::DrawTextInRect(form->title, titleRect, screen::AlignCentreBoth, 0);
+        }
     }
 }
 
@@ -268,6 +279,9 @@ bool FormSystemHandler(Event& event) {
     if (!level || !level->form) return false;
     Form* form = level->form;
     if (event.kind == EvPenDown) HideFocusRing();
+    if (event.kind == EvKeyDown) NoteKeyUsed();
+    if (event.kind == EvFormExit) NoteFormLeft();
+    if (event.kind == EvFormEnter) NoteFormEntered();
     if (level->userHandler && level->userHandler(event)) return true;
     switch (event.kind) {
         case EvKeyDown:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "kit/kit.h"
@@ -282,7 +283,48 @@ bool HandleFocusKey(Event& event) {
     }
 }
 
+namespace {
+
+bool keysInUse = false;
+// Where each form's ring stood when the form was last left with it shown, and the last
+// two forms left: the ring comes back only on a return from a sub-screen (A, B, A), not
+// on an alert made afresh each time.
+std::map<uint16_t, uint16_t> ringOnLeaving;
+uint16_t lastLeft = 0, leftBefore = 0;
+
+}  // namespace
+
+bool KeysInUse() {
+    return keysInUse;
+}
+
+void NoteKeyUsed() {
+    keysInUse = true;
+}
+
+void NoteFormLeft() {
+    FormLevel* level = TopFormLevel();
+    if (!level || !level->form) return;
+    leftBefore = lastLeft;
+    lastLeft = level->form->id;
+    if (level->focusShown && level->focusId != 0) {
+        ringOnLeaving[level->form->id] = level->focusId;
+    } else {
+        ringOnLeaving.erase(level->form->id);
+    }
+}
+
+void NoteFormEntered() {
+    FormLevel* level = TopFormLevel();
+    if (!level || !level->form || !keysInUse || level->form->id != leftBefore) return;
+    const auto kept = ringOnLeaving.find(level->form->id);
+    if (kept == ringOnLeaving.end()) return;
+    level->focusId = kept->second;
+    level->focusShown = true;
+}
+
 void HideFocusRing() {
+    keysInUse = false;
     FormLevel* level = TopFormLevel();
     if (level) level->focusShown = false;
     if (fieldLeft && fieldLeft->IsShown() && kit::GetFocus() == nullptr) kit::SetFocus(fieldLeft);

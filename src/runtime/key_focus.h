@@ -43,4 +43,13 @@ bool PressFormButton(uint16_t objectId);
 // Lets the display lay the ring over the screen.
 void InstallFocusRing();
 
+// Whether the player plays by keys now: from a key on a form to the next tap.
+bool KeysInUse();
+// The form system's hooks: a key reached a form; a form is left (its ring is kept for
+// it); a form is entered (the ring comes back where it was when the form was left, if
+// the player still plays by keys).
+void NoteKeyUsed();
+void NoteFormLeft();
+void NoteFormEntered();
+
 }  // namespace runtime

@@ -69,6 +69,9 @@ constexpr uint16_t SplashBitmap = 2083;
 constexpr uint32_t IoControlSetWindow = 3;
 constexpr uint32_t IoControlClearWindow = 4;
 constexpr uint32_t ShutdownWaitMs = 2000;
+// How long a new copy waits for a copy that is closing (its saves, its 2 s wait).
+constexpr uint32_t ClosingCopyWaitMs = 6000;
+constexpr uint32_t ClosingCopyPollMs = 50;
 constexpr int ScreenW = 240;
 constexpr int ScreenH = 320;
 
@@ -155,6 +158,7 @@ void RunSecondInstance() {
     WriteSignalFile();
     // One copy plays; this one only points the player at it.
     if (platform::RaiseRunningWindow()) {
+        platform::AskRunningCopyToNotice(platform::NamedMutexHolderPid());
         std::fprintf(stderr, "quillomar: already running; its window is brought to the front\n");
     } else {
         std::fprintf(stderr, "quillomar: already running\n");
@@ -239,6 +243,8 @@ void OpenDriver() {
 
 // The orderly end; false when the player's files could not be saved.
 bool Shutdown() {
+    // A copy started from now on waits for this one to end instead of raising it.
+    platform::MarkNamedMutexClosing(shell.mutex);
     // Whatever asked the program to stop cut every wait short; this one is slept in full.
     platform::BeginOrderlyEnd();
     // The window goes at once; the wait that lets the exit sound end needs none.
@@ -408,7 +414,16 @@ int RunApplication(const Application& application) {
     PreparePlayerFolder();
     bool alreadyExists = false;
     shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
+    // A copy that is closing ends within seconds: this one waits and then plays, so that a
+    // window closed and opened again at once does appear.
+    for (uint32_t waited = 0; alreadyExists && platform::NamedMutexHolderClosing() &&
+                              waited < ClosingCopyWaitMs;
+         waited += ClosingCopyPollMs) {
+        platform::Delay(ClosingCopyPollMs);
+        shell.mutex = platform::CreateNamedMutex(InstanceMutexName, alreadyExists);
+    }
     if (alreadyExists) RunSecondInstance();
+    if (shell.mutex) platform::WatchNoticeRequests();
     if (ScheduledStart()) Exit(0);
     if (platform::AvailablePhysicalMemory() < MinimumFreeMemory) {
         platform::MessageBox(

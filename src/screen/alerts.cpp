@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/trace.h"
 #include "runtime/form_stack.h"
@@ -16,9 +17,15 @@
 #include "screen/buttons.h"
 #include "screen/controls.h"
 #include "screen/draw.h"
+#include "screen/smooth_text.h"
 #include "screen/text.h"
 
 namespace screen {
+
+namespace {
+constexpr int MessagePixels = 11;
+constexpr int MessageLineHeight = 13;
+}  // namespace
 
 namespace {
 
@@ -76,8 +83,13 @@ runtime::Form* BuildAlertForm(uint16_t alertId, const char* message, uint16_t* t
     messageBuffer[length] = 0;
 
     const int textWidth = RoundUpEven(240 - 90);
-    const int lineHeight = FontHeight() + 1;
-    const int lines = CountLines(messageBuffer, uint16_t(textWidth));
+    // The message in the smooth font of the rest of the game, wrapped to the field (the
+    // bitmap font while no smooth one is loaded).
+    const bool smooth = SmoothTextWidth("W", MessagePixels) > 0;
+    const int lineHeight = smooth ? MessageLineHeight : FontHeight() + 1;
+    const int lines =
+        smooth ? std::max<int>(1, int(WrapSmoothText(messageBuffer, textWidth, MessagePixels).size()))
+               : CountLines(messageBuffer, uint16_t(textWidth));
     int textHeight = lines * lineHeight;
     if (textHeight <= 2 * lineHeight) textHeight = 2 * lineHeight;
     textHeight = RoundUpEven(textHeight);
@@ -141,7 +153,16 @@ uint16_t ShowAlert(uint16_t alertId, const char* message, const char*, const cha
         runtime::DrawForm(0);
         DrawBitmapById(IconByType[type & 3], 20, int16_t((form->height - IconHeight) / 2), nullptr,
                        nullptr, false);
-        DrawTextInObject(messageBuffer, AlertMessageId, 1, 1);
+        const runtime::Rect field = runtime::GetObjectBoundsById(form, AlertMessageId);
+        if (SmoothTextWidth("W", MessagePixels) > 0) {
+            int16_t y = field.y;
+            for (const std::string& line : WrapSmoothText(messageBuffer, field.width, MessagePixels)) {
+                DrawSmoothText(line.c_str(), field.x, y, MessagePixels, false, Ink{30, 22, 12});
+                y = int16_t(y + MessageLineHeight);
+            }
+        } else {
+            DrawTextInObject(messageBuffer, AlertMessageId, 1, 1);
+        }
         EndScreenBatch();
         result = runtime::RunForm(nullptr);
         runtime::CloseForm(previous);

@@ -12,9 +12,14 @@
 #include "runtime/shell.h"
 #include "screen/bitmaps.h"
 #include "screen/image.h"
+#include "screen/smooth_text.h"
 #include "screen/text.h"
 
 namespace screen {
+
+namespace {
+constexpr int TextButtonPixels = 11;
+}  // namespace
 
 namespace {
 
@@ -122,7 +127,16 @@ void RenderTextButton(runtime::Form* form, runtime::ControlRecord* control, bool
     }
 
     const SDL_Rect labelRect = pressed ? SDL_Rect{1, 1, w, h} : SDL_Rect{0, 0, w, h};
-    DrawTextInRect(control->text, labelRect, AlignCentreBoth, 0);
+    // The label in the smooth font of the game's other buttons (the bitmap font while
+    // none is loaded); the button keeps the size the bitmap font gives it.
+    const int labelWidth = SmoothTextWidth(control->text, TextButtonPixels, true);
+    if (labelWidth > 0) {
+        DrawSmoothText(control->text, int16_t(labelRect.x + (int(w) - labelWidth) / 2),
+                       int16_t(labelRect.y + (int(h) - TextButtonPixels - 3) / 2), TextButtonPixels,
+                       true, Ink{30, 22, 12});
+    } else {
+        DrawTextInRect(control->text, labelRect, AlignCentreBoth, 0);
+    }
 
     SetDrawTarget(previous);
     BlitSized(surface, x, y, w, h);

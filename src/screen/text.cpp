@@ -216,20 +216,36 @@ int DrawNumberInObject(int32_t number, uint16_t objectId, uint16_t align) {
     return DrawTextInObject(buffer, objectId, align, 0);
 }
 
-int DrawLightNumberInObject(int32_t number, uint16_t objectId, uint16_t align) {
-    // How much of the background is laid back over the glyphs (of 255).
-    constexpr Uint8 BackgroundShare = 150;
+int DrawInkedNumberInObject(int32_t number, uint16_t objectId, uint16_t align, uint8_t red,
+                            uint8_t green, uint8_t blue) {
     runtime::Form* form = runtime::GetActiveForm();
-    if (!form) return 0;
+    SDL_Surface* target = GetDrawTarget();
+    if (!form || !target) return 0;
     const runtime::Rect bounds = runtime::GetObjectBoundsById(form, objectId);
     SDL_Surface* background = CreateSurface(bounds.width, bounds.height);
-    CopyFromTarget(background, bounds.x, bounds.y, uint16_t(bounds.width), uint16_t(bounds.height));
+    if (background)
+        CopyFromTarget(background, bounds.x, bounds.y, uint16_t(bounds.width), uint16_t(bounds.height));
     const int height = DrawNumberInObject(number, objectId, align);
-    if (background) {
-        SDL_SetAlpha(background, SDL_SRCALPHA, BackgroundShare);
-        BlitAt(background, bounds.x, bounds.y);
-        SDL_FreeSurface(background);
+    if (!background) return height;
+    SDL_Surface* drawn = CreateSurface(bounds.width, bounds.height);
+    if (drawn) {
+        CopyFromTarget(drawn, bounds.x, bounds.y, uint16_t(bounds.width), uint16_t(bounds.height));
+        // Where the glyphs changed the cell the ink goes over the background, elsewhere the
+        // background stays: the cell as it was, with the number in the ink.
+        const Uint32 ink = SDL_MapRGB(background->format, red, green, blue);
+        SDL_Rect pixel = {0, 0, 1, 1};
+        for (int y = 0; y < bounds.height; ++y) {
+            for (int x = 0; x < bounds.width; ++x) {
+                if (ReadPixel(drawn, x, y) == ReadPixel(background, x, y)) continue;
+                pixel.x = int16_t(x);
+                pixel.y = int16_t(y);
+                SDL_FillRect(background, &pixel, ink);
+            }
+        }
+        SDL_FreeSurface(drawn);
     }
+    BlitAt(background, bounds.x, bounds.y);
+    SDL_FreeSurface(background);
     return height;
 }
 

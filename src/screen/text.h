@@ -50,7 +50,8 @@ void DrawChars(const char* text, int length, int16_t x, int16_t y);
 int DrawTextInRect(const char* text, const SDL_Rect& rect, uint16_t align, int spacing);
 int DrawTextInObject(const char* text, uint16_t objectId, uint16_t align, int spacing);
 int DrawNumberInObject(int32_t number, uint16_t objectId, uint16_t align);
-// The same number in a lighter ink: the object's background shows through the glyphs.
-int DrawLightNumberInObject(int32_t number, uint16_t objectId, uint16_t align);
+// The same number in another ink: every pixel the glyphs change takes that colour.
+int DrawInkedNumberInObject(int32_t number, uint16_t objectId, uint16_t align, uint8_t red,
+                            uint8_t green, uint8_t blue);
 
 }  // namespace screen

@@ -9,8 +9,13 @@
 #include "game/player_setup.h"
 #include "persist/levels.h"
 #include "persist/prefs.h"
+#include "persist/settings.h"
 #include "persist/stats.h"
+#include "kit/paint.h"
+#include "platform/display.h"
 #include "platform/files.h"
+#include "screen/draw.h"
+#include "screen/smooth_text.h"
 #include "runtime/shell.h"
 #include "screens/hall_of_fame.h"
 #include "screens/options.h"
@@ -32,10 +37,25 @@ constexpr runtime::FormEntry Forms[] = {
     {1400, 1401, 1407, 2128, 2141, 2018, MainMenuHandler},
     {1500, 1513, 1514, 2146, 2149, 2018, OptionsHandler, 1514},
     {1600, 0, 0, 0, 0, 2028, StartScreenHandler},
-    {1700, 0, 0, 0, 0, 0, IntroHandler},
+    {1700, 0, 0, 0, 0, 2029, IntroHandler},
     {1900, 1902, 1904, 2091, 2096, 2018, StatisticsHandler, 1902},
     {1800, 1801, 1803, 2009, 2014, 2018, HelpMenuHandler, 1801},
 };
+
+// What a copy brought back by another start of the game says at the top of its screen.
+void PrepareBroughtBackNotice() {
+    const char* text = "Quillomar was already open: here it is.";
+    const int width = screen::SmoothTextWidth(text) + 16;
+    SDL_Surface* picture = screen::CreateSurface(width, 20);
+    if (picture == nullptr || width <= 16) return;
+    kit::paint::Fill(picture, 0, 0, width, 20, kit::Colour{255, 248, 226, 255});
+    kit::paint::Frame(picture, 0, 0, width, 20, kit::Colour{110, 62, 30, 255});
+    kit::paint::Frame(picture, 1, 1, width - 2, 18, kit::Colour{201, 156, 38, 255});
+    SDL_Surface* kept = screen::SetDrawTarget(picture);
+    screen::DrawSmoothText(text, 8, 3);
+    screen::SetDrawTarget(kept);
+    platform::SetBroughtBackNotice(picture);
+}
 
 void Load() {
     game::LoadDice(game::FirstDieObject, game::LastDieObject, game::FirstDieBitmap,
@@ -53,6 +73,8 @@ void Load() {
             std::fprintf(stderr, "removed %s, left by a save that was interrupted\n", old.c_str());
         platform::RemoveUnfinishedWrites(persist::SeatLevelsPath());
     }
+    // Before the installed files are taken over: a new player's folder is still empty.
+    persist::LoadSettings();
     persist::AdoptInstalledFiles();
     persist::LoadPreferences();
     persist::LoadSavedGame();
@@ -63,6 +85,7 @@ void Load() {
     int speed =
         persist::Prefs.GameSpeed != 0 ? persist::Prefs.GameSpeed : persist::DefaultGameSpeed;
     game::SetFrameDelay(static_cast<uint32_t>((2 * runtime::FrameTime) / speed));
+    PrepareBroughtBackNotice();
 }
 
 // The orderly end writes the statistics too (the faces of a game not yet finished).

@@ -13,7 +13,7 @@
 #include "runtime/forms.h"
 #include "screen/alerts.h"
 #include "screen/bitmaps.h"
-#include "screen/text.h"
+#include "screen/smooth_text.h"
 
 namespace screens {
 
@@ -29,12 +29,12 @@ constexpr uint16_t BackdropBitmap = 2050;
 constexpr uint16_t MarkBitmap = 2049;
 constexpr uint16_t ComputerBitmap = 2020;
 constexpr uint16_t HintsBitmap = 2246;  // a person's game played with hints
-// The columns of a row. A name of seven of the widest letters (56 pixels) ends before
-// the computer mark, and the mark (10 pixels) before the total.
+// The columns of a row. A name of seven of the widest letters ends before the computer
+// mark, the mark (10 pixels) before the total, and the date (year first) inside the row.
 constexpr int16_t NameX = 43;
 constexpr int16_t ComputerMarkX = 100;
 constexpr int16_t TotalX = 112;
-constexpr int16_t DateX = 143;
+constexpr int16_t DateX = 142;
 
 bool SameMoment(const platform::SYSTEMTIME& a, const platform::SYSTEMTIME& b) {
     platform::FILETIME fa{}, fb{};
@@ -110,17 +110,18 @@ void DrawHallOfFame(const int* marks, int markCount) {
         char text[32];
         std::memcpy(text, entry.name, sizeof entry.name);
         text[sizeof entry.name] = '\0';
-        screen::DrawChars(text, -1, NameX, y);
+        screen::DrawSmoothTextFitting(text, NameX, int16_t(y - 1), ComputerMarkX - 2 - NameX);
         if (entry.computer != 0) {
             screen::DrawBitmapById(ComputerBitmap, ComputerMarkX, int16_t(y + 1));
         } else if (persist::HallOfFameHadHints(entry)) {
             screen::DrawBitmapById(HintsBitmap, ComputerMarkX, int16_t(y));
         }
         std::snprintf(text, sizeof text, "%d", int(entry.total));
-        screen::DrawChars(text, -1, TotalX, y);
-        std::snprintf(text, sizeof text, "%d.%d.%d", int(entry.time.wMonth), int(entry.time.wDay),
-                      int(entry.time.wYear));
-        screen::DrawChars(text, -1, DateX, y);
+        screen::DrawSmoothText(text, TotalX, int16_t(y - 1));
+        // Year first: read the same way whatever the reader's habit.
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(entry.time.wYear) % 10000,
+                      int(entry.time.wMonth) % 100, int(entry.time.wDay) % 100);
+        screen::DrawSmoothText(text, DateX, int16_t(y - 1));
     }
 }
 

@@ -1,4 +1,5 @@
-// The options form: game speed and volume sliders, applied on OK.
+// The options form: the dice and computer switches, game speed and volume sliders,
+// applied on OK.
 #include "screens/options.h"
 
 #include <algorithm>
@@ -9,11 +10,14 @@
 #include "kit/kit.h"
 #include "kit/slider.h"
 #include "persist/prefs.h"
+#include "persist/settings.h"
+#include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
 #include "runtime/forms.h"
 #include "runtime/key_focus.h"
 #include "runtime/shell.h"
 #include "screen/bitmaps.h"
+#include "screen/draw.h"
 
 namespace screens {
 namespace {
@@ -28,6 +32,44 @@ constexpr uint32_t BaseFrameDelay = 66;
 
 constexpr uint16_t SpeedPlace = 1502;
 constexpr uint16_t VolumePlace = 1503;
+constexpr uint16_t AutoStopSwitch = 1504;
+constexpr uint16_t AtOnceSwitch = 1505;
+
+// What the switches show until OK takes it (Cancel leaves the settings as they were).
+persist::DesktopSettings shown;
+
+bool IsSwitch(uint16_t id) {
+    return id == AutoStopSwitch || id == AtOnceSwitch;
+}
+
+bool SwitchOn(uint16_t id) {
+    return id == AutoStopSwitch ? !shown.manualStop : shown.computerAtOnce;
+}
+
+// A box of 12 pixels at the left of the switch's row, a dark square in it when on.
+void DrawSwitch(uint16_t id) {
+    runtime::Form* form = runtime::GetActiveForm();
+    if (form == nullptr) return;
+    const runtime::Rect at = runtime::GetObjectBoundsById(form, id);
+    const int16_t x = static_cast<int16_t>(at.x + 2);
+    const int16_t y = static_cast<int16_t>(at.y + (at.height - 12) / 2);
+    screen::BeginDrawBatch(SDL_Rect{x, y, 12, 12});
+    screen::SetFillColour(screen::MakePackedColour(110, 62, 30));
+    screen::FillRectangle(SDL_Rect{x, y, 12, 12});
+    screen::SetFillColour(screen::MakePackedColour(255, 250, 238));
+    screen::FillRectangle(SDL_Rect{static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), 10, 10});
+    if (SwitchOn(id)) {
+        screen::SetFillColour(screen::MakePackedColour(60, 40, 20));
+        screen::FillRectangle(SDL_Rect{static_cast<int16_t>(x + 3), static_cast<int16_t>(y + 3), 6, 6});
+    }
+    screen::EndDrawBatch();
+}
+
+void FlipSwitch(uint16_t id) {
+    if (id == AutoStopSwitch) shown.manualStop = !shown.manualStop;
+    if (id == AtOnceSwitch) shown.computerAtOnce = !shown.computerAtOnce;
+    DrawSwitch(id);
+}
 
 kit::Slider* gSpeedSlider = nullptr;
 kit::Slider* gVolumeSlider = nullptr;
@@ -57,10 +99,15 @@ bool OnKey(const runtime::Event& event) {
     } else if (key == runtime::KeyUp || key == runtime::KeyLeft) {
         direction = -1;
     } else {
+        if (IsSwitch(focused) && (key == runtime::KeyReturn || key == runtime::KeySpace)) {
+            FlipSwitch(focused);
+            return true;
+        }
         // A slider has nothing to press; Escape, F1 and the buttons' keys are the form's.
         return slider && (key == runtime::KeyReturn || key == runtime::KeySpace);
     }
-    std::vector<uint16_t> order = {SpeedPlace, VolumePlace, OkButton, CancelButton};
+    std::vector<uint16_t> order = {AutoStopSwitch, AtOnceSwitch, SpeedPlace,
+                                   VolumePlace,    OkButton,     CancelButton};
     const runtime::FormLevel* level = runtime::TopFormLevel();
     if (level && level->helpObjectId && runtime::IsActiveObjectUsable(level->helpObjectId)) {
         order.push_back(level->helpObjectId);
@@ -102,14 +149,28 @@ bool OptionsHandler(runtime::Event& event) {
         case runtime::EvFormEnter: {
             Prepare(gSpeedSlider, 147, persist::Prefs.GameSpeed - 1);
             Prepare(gVolumeSlider, 193, persist::Prefs.VolumeLevel);
-            // The sliders' places carry the focus ring.
-            for (uint16_t place : {SpeedPlace, VolumePlace}) {
+            // The sliders' and switches' places carry the focus ring.
+            for (uint16_t place : {SpeedPlace, VolumePlace, AutoStopSwitch, AtOnceSwitch}) {
                 runtime::SetObjectUsable(runtime::GetActiveObjectRecord(place), 1);
             }
             runtime::Form* form = runtime::GetActiveForm();
             if (form != nullptr) {
                 runtime::Rect at = runtime::GetObjectBoundsById(form, PictureObject);
                 screen::DrawBitmapById(PictureBitmap, at.x, at.y, nullptr, nullptr, true);
+            }
+            shown = persist::Settings;
+            DrawSwitch(AutoStopSwitch);
+            DrawSwitch(AtOnceSwitch);
+            break;
+        }
+        case runtime::EvPenDown: {
+            runtime::Form* form = runtime::GetActiveForm();
+            if (form == nullptr) break;
+            for (uint16_t id : {AutoStopSwitch, AtOnceSwitch}) {
+                if (runtime::PointInRect(event.x, event.y, runtime::GetObjectBoundsById(form, id))) {
+                    FlipSwitch(id);
+                    return true;
+                }
             }
             break;
         }
@@ -128,6 +189,12 @@ bool OptionsHandler(runtime::Event& event) {
                 if (gSpeedSlider != nullptr) {
                     persist::Prefs.GameSpeed = SpeedSteps[gSpeedSlider->GetValue() & 7];
                     game::SetFrameDelay(BaseFrameDelay / persist::Prefs.GameSpeed);
+                }
+                if (shown.manualStop != persist::Settings.manualStop ||
+                    shown.computerAtOnce != persist::Settings.computerAtOnce) {
+                    persist::Settings.manualStop = shown.manualStop;
+                    persist::Settings.computerAtOnce = shown.computerAtOnce;
+                    persist::SaveSettings();
                 }
                 persist::SaveProgress(0);
                 runtime::GotoForm(MainMenuForm);

@@ -1,3 +1,5 @@
+#include "platform/wave_out.h"
+#include "screen/smooth_text.h"
 #include "screens/other_forms.h"
 
 #include "audio/sound.h"
@@ -82,6 +84,12 @@ bool IntroHandler(runtime::Event& event) {
 
 bool StartScreenHandler(runtime::Event& event) {
     if (event.kind == runtime::EvFormEnter) {
+        if (platform::SoundDeviceMissing()) {
+            // Said on the screen too: a silent game should not look like a broken one.
+            const char* notice = "Sound is off: no sound device";
+            screen::DrawSmoothText(notice, int16_t((240 - screen::SmoothTextWidth(notice)) / 2), 278, 10, false,
+                           screen::Ink{250, 244, 226});
+        }
         audio::PlaySound(85);
     } else if (event.kind == runtime::EvPenDown || event.kind == runtime::EvKeyDown) {
         // Any key goes on as a tap does; a tap on the help button is the help's.

@@ -14,7 +14,7 @@
 #include "screen/bitmaps.h"
 #include "screen/buttons.h"
 #include "screen/draw.h"
-#include "screen/text.h"
+#include "screen/smooth_text.h"
 
 namespace screens {
 
@@ -34,7 +34,9 @@ constexpr int RowsPerPage = 7;  // and the page line under them, inside the card
 constexpr int16_t HeadingY = 96;
 constexpr int16_t FirstRowY = 116;
 constexpr int16_t RowStep = 19;
-constexpr int16_t NameX = 30, ChipX = 86, GamesX = 99, BestX = 143, AverageX = 177;
+// 8 pixels inside the card's border on the left, the average ending as far inside on the
+// right.
+constexpr int16_t NameX = 34, ChipX = 90, GamesX = 104, BestX = 142, AverageX = 172;
 
 // A name's page: its lines, then one bar a face. A bar as long as BarSixth is exactly a
 // sixth of the throws; the longest drawn is half as long again.
@@ -65,7 +67,7 @@ runtime::Rect Card() {
 }
 
 void Text(const char* text, int16_t x, int16_t y) {
-    screen::DrawChars(text, -1, x, y);
+    screen::DrawSmoothText(text, x, int16_t(y - 1));
 }
 
 void Number(long value, int16_t x, int16_t y) {
@@ -78,7 +80,7 @@ void Number(long value, int16_t x, int16_t y) {
 void Name(const persist::NameStatistics& s, int16_t x, int16_t y, int16_t chipX) {
     char name[sizeof s.name + 1] = {};
     std::memcpy(name, s.name, sizeof s.name);
-    Text(name, x, y);
+    screen::DrawSmoothTextFitting(name, x, int16_t(y - 1), chipX - 2 - x);
     if (s.computer) screen::DrawBitmapById(ComputerBitmap, chipX, int16_t(y + 1));
 }
 
@@ -104,6 +106,9 @@ void DrawList() {
     ShowListButtons(int(listed.size()) > RowsPerPage);
     if (listed.empty()) {
         Text("No game finished yet.", NameX, FirstRowY);
+        Text("Each name that finishes a game", NameX, int16_t(FirstRowY + 2 * RowStep));
+        Text("gets a line here; tap it for", NameX, int16_t(FirstRowY + 3 * RowStep - 6));
+        Text("that name's page.", NameX, int16_t(FirstRowY + 4 * RowStep - 12));
         return;
     }
     Text("Name", NameX, HeadingY);
@@ -120,7 +125,9 @@ void DrawList() {
         Average(s, average, sizeof average);
         Text(average, AverageX, y);
     }
-    if (int(listed.size()) > RowsPerPage) {
+    if (int(listed.size()) <= RowsPerPage) {
+        Text("Tap a name for its page.", NameX, int16_t(FirstRowY + RowStep * RowsPerPage));
+    } else {
         char text[48];
         int last = view.first + RowsPerPage < int(listed.size()) ? view.first + RowsPerPage
                                                                   : int(listed.size());

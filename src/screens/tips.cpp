@@ -32,11 +32,23 @@ constexpr uint16_t UpRest = 2043;
 constexpr uint16_t UpPressed = 2044;
 constexpr uint16_t DownRest = 2041;
 constexpr uint16_t DownPressed = 2042;
-constexpr int FullRange = 40;          // the scroll bar of a text that fits
 constexpr int DefaultLineHeight = 14;  // a text without two lines
+// A held arrow repeats after this long, then every RepeatStepMs: a click moves one line.
+constexpr uint32_t RepeatDelayMs = 400;
+constexpr uint32_t RepeatStepMs = 1000 / 16;
+constexpr uint16_t KeyPageUp = 280, KeyPageDown = 281, KeyHome = 278, KeyEnd = 279;
 
 kit::RichText* gView = nullptr;
 kit::ScrollBar* gBar = nullptr;
+
+uint32_t lastRepeat = 0;
+uint32_t pressStart = 0;
+int pageSteps = 1;  // the lines of a page, less one that stays in view
+
+void MoveBy(int steps) {
+    if (gBar == nullptr) return;
+    gBar->SetValue(std::clamp(gBar->GetValue() + steps, gBar->Lowest(), gBar->Highest()));
+}
 
 bool HandleRepeatingButtons(runtime::Event& event) {
     if (screen::HandleBitmapControlEvent(UpButton, event, UpRest, UpPressed)) return true;
@@ -64,6 +76,10 @@ int TipsFileNumber(uint16_t helpId) {
             return 22;
         case 1500:  // the options
             return 71;
+        case 1050:  // the game table
+            return 72;
+        case 1900:  // the statistics
+            return 73;
         case 1600:  // the start screen
             return 23;
         default:  // the main menu, and any screen without a text of its own
@@ -88,26 +104,36 @@ bool TipsHandler(runtime::Event& event) {
         case runtime::EvControlEnter:
             return HandleRepeatingButtons(event);
         case runtime::EvControlRepeat:
-            // Each repeat of a held arrow, the first one at the press, moves the text a
-            // line.
-            if (gBar != nullptr && event.data.control.controlId == UpButton) {
-                gBar->SetValue(std::max(gBar->GetValue() - 1, gBar->Lowest()));
-            } else if (gBar != nullptr && event.data.control.controlId == DownButton) {
-                gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+        {
+            // The press moves the text a line; held past RepeatDelayMs, each repeat moves
+            // it another. A click is one line.
+            const uint32_t now = runtime::Ticks();
+            if (now - lastRepeat > RepeatStepMs * 2) pressStart = now;
+            if (pressStart == now || now - pressStart >= RepeatDelayMs) {
+                if (event.data.control.controlId == UpButton) MoveBy(-1);
+                if (event.data.control.controlId == DownButton) MoveBy(1);
             }
-            runtime::Delay(1000 / 16);
+            runtime::Delay(RepeatStepMs);
+            lastRepeat = runtime::Ticks();
             HandleRepeatingButtons(event);
             return true;
+        }
         case runtime::EvKeyDown: {
             if (gBar == nullptr) return false;
             platform::GameKeyList keys = platform::GetDefaultKeys();
-            // The game keys scroll; the others are left to the focus ring and Escape.
-            if (event.data.key.keyCode == keys.up) {
-                gBar->SetValue(std::max(gBar->GetValue() - 1, gBar->Lowest()));
+            // The game keys scroll a line, Page Up / Down a page, Home / End to either
+            // end; the others are left to the focus ring and Escape.
+            const uint16_t key = event.data.key.keyCode;
+            if (key == keys.up || key == keys.down) {
+                MoveBy(key == keys.up ? -1 : 1);
                 return true;
             }
-            if (event.data.key.keyCode == keys.down) {
-                gBar->SetValue(std::min(gBar->GetValue() + 1, gBar->Highest()));
+            if (key == KeyPageUp || key == KeyPageDown) {
+                MoveBy(key == KeyPageUp ? -pageSteps : pageSteps);
+                return true;
+            }
+            if (key == KeyHome || key == KeyEnd) {
+                gBar->SetValue(key == KeyHome ? gBar->Lowest() : gBar->Highest());
                 return true;
             }
             if (event.data.key.keyCode == runtime::KeyEscape) return runtime::PressFormButton(CloseButton);
@@ -143,10 +169,10 @@ int LineHeight(kit::RichText* view) {
 }
 
 // One step of the scroll bar for each line that the text can move, so that the arrows
-// and the keys move it a line at a time; a text that fits keeps the full range.
+// and the keys move it a line at a time; a text that fits has none, its thumb stays.
 int ScrollSteps(kit::RichText* view) {
     const int extent = view->GetDocumentHeight(view->Width()) - view->Height() + 20;
-    if (extent <= 20) return FullRange;
+    if (extent <= 20) return 0;
     const int line = std::max(1, LineHeight(view));
     return std::max(1, (extent + line - 1) / line);
 }
@@ -166,9 +192,13 @@ void LoadTipsWidgets(const char* text, size_t size) {
         gBar->ConnectValueChanged(&ScrollTipsView);
         gBar->SetRange(0, ScrollSteps(gView));
         gView->SetScroller(gBar);
+        pageSteps = std::max(1, gView->Height() / std::max(1, LineHeight(gView)) - 1);
+        gBar->SetPageStep(pageSteps);
     } else {
         gBar->SetValue(0);
         gBar->SetRange(0, ScrollSteps(gView));
+        pageSteps = std::max(1, gView->Height() / std::max(1, LineHeight(gView)) - 1);
+        gBar->SetPageStep(pageSteps);
         gBar->Show();
     }
 }

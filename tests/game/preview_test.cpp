@@ -1,5 +1,6 @@
-// The score preview: after a landing the playing person's sheet shows, in each highlighted
-// cell, what entering it would score now; it goes when the dice roll or a score is entered.
+// The score preview: after a landing the playing person's sheet shows, in each open box,
+// what entering it would score now (a dark ink, a 0 in grey), the boxes the dice fit lit;
+// it goes when the dice roll or a score is entered. No other sheet is ever lit.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,6 +27,7 @@ constexpr uint16_t FirstScoreCell = 1060;
 constexpr uint16_t HighlightCell = 2213;
 constexpr uint16_t BlankCell = 2214;
 constexpr int NoNumber = -1;
+constexpr uint16_t FirstSeatTotalCell = 1090;
 
 runtime::Rect Cell(int i) {
     return runtime::GetObjectBoundsById(runtime::GetActiveForm(),
@@ -43,30 +45,34 @@ protected:
         }
         return cells;
     }
-    // The look of a cell drawn afresh: highlighted or blank, with or without a light number.
+    // The look of a cell drawn afresh: highlighted or blank, with or without a number in
+    // the preview's ink (grey for a 0).
     std::vector<uint32_t> Look(int i, bool highlighted, int number) {
         runtime::Rect r = Cell(i);
         screen::DrawBitmapById(highlighted ? HighlightCell : BlankCell, r.x, r.y);
-        if (number != NoNumber) {
-            screen::DrawLightNumberInObject(number, static_cast<uint16_t>(FirstScoreCell + i), 2);
-        }
+        const uint16_t cell = static_cast<uint16_t>(FirstScoreCell + i);
+        if (number > 0) screen::DrawInkedNumberInObject(number, cell, 2, 22, 58, 150);
+        if (number == 0) screen::DrawInkedNumberInObject(0, cell, 2, 150, 150, 150);
         return Pixels(r.x, r.y, r.width, r.height);
     }
-    // Each open cell: highlighted with its score when the dice fit and `numbers` is set,
-    // highlighted without a number when they fit and it is not, blank otherwise.
-    void ExpectSheet(bool numbers, const char* where) {
+    // Each open cell. Lit: highlighted when the dice fit, and with `numbers` its score
+    // in every open box. Not lit: blank.
+    void ExpectSheet(bool lit, bool numbers, const char* where) {
         const persist::PlayerRecord& p = persist::Seats[CurrentPlayer];
         std::vector<std::vector<uint32_t>> shown = Cells();
         for (int i = 0; i < CombinationCount; ++i) {
             if (p.scores[i] != -1) continue;
             const int16_t id = static_cast<int16_t>(FirstCombination + i);
-            // The highlight shows once the seat has rolled in this turn.
-            const bool fits = p.rollsMade >= 1 && CombinationAvailable(id);
-            const int number = fits && numbers ? CombinationScore(id, p.rollsMade) : NoNumber;
+            const bool fits = lit && CombinationAvailable(id);
+            const int number = lit && numbers ? CombinationScore(id, p.rollsMade) : NoNumber;
             EXPECT_EQ(shown[i], Look(i, fits, number))
                 << where << ": combination " << id << " should show "
-                << (number == NoNumber ? std::string("no number") : std::to_string(number));
+                << (number == NoNumber ? std::string("no number") : std::to_string(number))
+                << (fits ? ", lit" : ", not lit");
         }
+    }
+    void ExpectSheet(bool lit, const char* where) {
+        ExpectSheet(lit, lit, where);
     }
     void Land(std::array<uint8_t, 5> faces) {
         Press(RollButton);
@@ -115,7 +121,12 @@ TEST_F(Preview, GoesWhenTheDiceRollOrAScoreIsEnteredAndComesBackWithUndo) {
     for (int i = 0; i < DiceCount; ++i) SetDieValue(static_cast<int16_t>(i), uint8_t(i + 2));
     DrawScoreSheet(CurrentPlayer);
     ExpectSheet(true, "landed again");
+    // The players' list gives the new total at once, before Next.
+    const runtime::Rect total =
+        runtime::GetObjectBoundsById(runtime::GetActiveForm(), FirstSeatTotalCell);
+    const std::vector<uint32_t> before = Pixels(total.x, total.y, total.width, total.height);
     Press(Chance);
+    EXPECT_NE(Pixels(total.x, total.y, total.width, total.height), before);
     ExpectSheet(false, "Chance entered");
     Press(UndoButton);
     ExpectSheet(true, "undone");
@@ -128,7 +139,7 @@ TEST_F(Preview, OtherSeatsAndComputerTurnsShowNone) {
     NewGame({{"Ann", false}, {"Cpu", true}});
     Land({2, 2, 2, 2, 2});
     ExpectSheet(true, "Ann landed");
-    // The computer's sheet, seen from Ann's turn, shows no numbers of hers.
+    // The computer's sheet, seen from Ann's turn, is not lit and shows no numbers of hers.
     Press(NextSheetButton);
     ASSERT_EQ(ViewedPlayer, 1);
     {
@@ -142,13 +153,24 @@ TEST_F(Preview, OtherSeatsAndComputerTurnsShowNone) {
     Press(Sixes);
     Press(NextButton);
     ASSERT_EQ(CurrentPlayer, 1);
-    // The computer plays until its dice have landed: no numbers on its sheet.
-    ASSERT_TRUE(RunUntil([] { return persist::Seats[1].rollsMade >= 1; }, 20000));
-    ExpectSheet(false, "computer landed");
+    // The computer plays until its dice have landed: its sheet lit, no numbers on it.
+    ASSERT_TRUE(RunUntil([] { return persist::Seats[1].rollsMade >= 1 && SheetLit(); }, 20000));
+    ExpectSheet(true, false, "computer landed");
+    // Ann's turn again: the computer's sheet, which has rolled, shows nothing lit.
+    ASSERT_TRUE(RunUntil([] { return CurrentPlayer == 0; }, 60000));
+    Land({2, 2, 2, 2, 2});
+    Press(NextSheetButton);
+    ASSERT_EQ(ViewedPlayer, 1);
+    ASSERT_GE(persist::Seats[1].rollsMade, 1);
+    std::vector<std::vector<uint32_t>> shown = Cells();
+    for (int i = 0; i < CombinationCount; ++i) {
+        if (persist::Seats[1].scores[i] != -1) continue;
+        EXPECT_EQ(shown[i], Look(i, false, NoNumber)) << "the computer's " << FirstCombination + i;
+    }
 }
 
-// Another person's sheet that has rolled shows its highlights, never the playing
-// person's numbers: Ann has played her turn, Bob's dice have landed, Ann's sheet is seen.
+// Another person's sheet that has rolled is not lit and never shows the playing person's
+// numbers: Ann has played her turn, Bob's dice have landed, Ann's sheet is seen.
 TEST_F(Preview, AnotherPersonsSheetThatHasRolledShowsNoNumbers) {
     NewGame({{"Ann", false}, {"Bob", false}});
     Land({2, 2, 2, 2, 2});
@@ -162,15 +184,14 @@ TEST_F(Preview, AnotherPersonsSheetThatHasRolledShowsNoNumbers) {
     const persist::PlayerRecord& ann = persist::Seats[0];
     ASSERT_GE(ann.rollsMade, 1) << "the sheet seen must be one that has rolled";
     std::vector<std::vector<uint32_t>> shown = Cells();
-    int highlighted = 0;
+    int fitting = 0;
     for (int i = 0; i < CombinationCount; ++i) {
         if (ann.scores[i] != -1) continue;
         const int16_t id = static_cast<int16_t>(FirstCombination + i);
-        const bool fits = CombinationAvailable(id);
-        highlighted += fits;
-        EXPECT_EQ(shown[i], Look(i, fits, NoNumber)) << "combination " << id;
+        fitting += CombinationAvailable(id);
+        EXPECT_EQ(shown[i], Look(i, false, NoNumber)) << "combination " << id;
     }
-    EXPECT_GT(highlighted, 0) << "a sheet with highlights, where numbers could show";
+    EXPECT_GT(fitting, 0) << "open boxes that Bob's dice fit, where light and numbers could show";
 }
 
 }  // namespace

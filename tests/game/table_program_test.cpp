@@ -398,6 +398,7 @@ TEST_F(TableProgram, CoachReportSumsWhatEachMoveGaveAway) {
     Line("wait 2000");
     Line("shot fame.png");
     ProgramRun run;
+    run.StopDiceByHand();
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -663,6 +664,7 @@ TEST_F(TableProgram, LeavingMidRollAndComingBack) {
     Line("shot landed_after_return.png");
 
     ProgramRun run;
+    run.StopDiceByHand();
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -700,6 +702,7 @@ TEST_F(TableProgram, RollWithEveryDieKeptAsksForOne) {
     Line("shot after_next_stop.png");
 
     ProgramRun run;
+    run.StopDiceByHand();
     run.script = script;
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
@@ -726,6 +729,7 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     Line("shot before_quit.png");
 
     ProgramRun first;
+    first.StopDiceByHand();
     first.script = script;
     ASSERT_TRUE(first.Start());
     ASSERT_EQ(first.exitStatus, 0) << first.errorOutput;
@@ -741,6 +745,7 @@ TEST_F(TableProgram, AGameLeftMidRollContinuesAfterARestart) {
     second.script = script;
     second.userFiles.push_back({"prefs", first.File("prefs")});
     second.userFiles.push_back({"prefsUns", first.File("prefsUns")});
+    second.StopDiceByHand();
     ASSERT_TRUE(second.Start());
     EXPECT_EQ(second.exitStatus, 0) << second.errorOutput;
     std::vector<std::string> events = second.TraceEvents();
@@ -820,6 +825,7 @@ TEST_F(TableProgram, AKilledGameKeepsTheFacesOfItsThrowsInStats) {
     Tap(table[1015], 400);  // sixes
     Line("wait 3600000");
     ProgramRun killed;
+    killed.StopDiceByHand();
     killed.script = script;
     killed.stopAt = "saved stats";  // killed as soon as the first "stats" is in place
     ASSERT_TRUE(killed.Start());

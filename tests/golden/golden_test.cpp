@@ -55,6 +55,7 @@ struct Screen {
     const char* name;    // the reference is reference/<name>.png
     std::string script;  // reaches the screen; the shot follows
     bool hallOfFame;     // starts with SavedHallOfFame
+    bool newPlayer = false;  // without a settings file: the first game's guide shows
 };
 
 const Screen Screens[] = {
@@ -81,19 +82,26 @@ const Screen Screens[] = {
      false},
     {"table-rolled",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
-               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
+               "tap 215 40\nwait 3000\ntap 149 28\nwait 800\n",
      false},
     // The hint: dice to throw again marked (after the first roll), and a combination to
     // enter outlined (after the second), with the best play's and the choice's totals.
     {"table-hint-keep",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
-               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 215 190\nwait 800\n",
+               "tap 215 40\nwait 3000\ntap 215 190\nwait 800\n",
      false},
     {"table-hint-entry",
      ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
-               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\ntap 149 28\nwait 800\n"
-               "tap 215 40\nwait 1500\ntap 215 40\nwait 3000\nkey h\nwait 500\n",
+               "tap 215 40\nwait 3000\ntap 149 28\nwait 800\n"
+               "tap 215 40\nwait 3000\nkey h\nwait 500\n",
      false},
+    {"table-help", ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+                             "tap 172 311\nwait 1000\n",
+     false},
+    {"table-guide",
+     ToSetup + "type Ann\nwait 300\ntap 40 65\nwait 800\ntap 174 217\nwait 2500\n"
+               "tap 215 40\nwait 3000\n",
+     false, true},
 };
 
 std::string SourceReference(const std::string& name) {
@@ -137,6 +145,8 @@ TEST_P(Golden, ScreenLooksAsItsReference) {
     const Screen& screen = GetParam();
     ProgramRun run;
     if (screen.hallOfFame) run.userFiles = {{"prefsUns", SavedHallOfFame()}};
+    // Dice landing by themselves, the guide seen.
+    if (!screen.newPlayer) run.userFiles.push_back({"settings", std::string("QST\x01\0\0\x07\0", 8)});
     run.script = screen.script + "shot screen.png\nquit\n";
     ASSERT_TRUE(run.Start());
     ASSERT_EQ(run.exitStatus, 0) << run.errorOutput;

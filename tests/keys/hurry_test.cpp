@@ -1,6 +1,6 @@
 // Hurrying the computer, whole program: a game of one person and three computer seats,
-// played once as it comes and once with every computer turn hurried (Space, or a tap on
-// the dice), on the same seed.
+// played once as it comes and once with the computer's turns hurried (Space, or a tap on
+// the dice, once a round: one hurry covers the three seats), on the same seed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,8 +19,8 @@ int64_t TicksOf(const std::string& line) {
 enum class Hurry { None, Keys };
 
 // The person enters the first open combination each turn; after Next the three computer
-// seats play. Hurried, each gets a Space or a tap on the dice well inside its turn (a
-// computer turn at the default speed lasts above 3 s, a hurried one well below 1 s).
+// seats play. Hurried, the first of them gets a Space (even rounds) or a tap on the dice
+// (odd rounds) well inside its turn (a computer turn at this speed lasts above 3 s).
 std::string FourSeatGame(Hurry hurry) {
     std::string script = keys_test::ToMenu(9) +
                          "key down\nkey return\nwait 1500\n"
@@ -35,8 +35,8 @@ std::string FourSeatGame(Hurry hurry) {
         script += "key space\nwait 2500\nkey space\nwait 3000\nkey down\nwait 200\nkey return\n"
                   "wait 500\nkey space\n";
         if (hurry == Hurry::Keys) {
-            script += "wait 200\nkey space\nwait 1300\ntap 150 100\nwait 1300\nkey space\n"
-                      "wait 72200\n";
+            script += round % 2 == 0 ? "wait 200\nkey space\nwait 74800\n"
+                                     : "wait 200\ntap 150 100\nwait 74800\n";
         } else {
             script += "wait 75000\n";
         }
@@ -46,6 +46,8 @@ std::string FourSeatGame(Hurry hurry) {
 
 TEST(Hurry, SameScoresAndEachHurriedTurnEndsWithinAFractionOfASecond) {
     ProgramRun plain, hurried;
+    plain.PlayAsOnTheHandheld();
+    hurried.PlayAsOnTheHandheld();
     plain.script = FourSeatGame(Hurry::None);
     hurried.script = FourSeatGame(Hurry::Keys);
     ASSERT_TRUE(plain.Start());
@@ -59,8 +61,8 @@ TEST(Hurry, SameScoresAndEachHurriedTurnEndsWithinAFractionOfASecond) {
     EXPECT_EQ(hurried.TraceEvents("select"), plain.TraceEvents("select"));
     EXPECT_TRUE(plain.TraceLines("hurry").empty());
 
-    // Every computer turn of the hurried game was hurried, and ended (the next seat's turn,
-    // or the game's end) less than 300 ms of program time after.
+    // Each hurry ran the three computer turns of its round: the person's next turn (or the
+    // game's end) came less than 900 ms of program time after it.
     const std::vector<std::string> lines = hurried.TraceLines();
     int hurries = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -68,15 +70,14 @@ TEST(Hurry, SameScoresAndEachHurriedTurnEndsWithinAFractionOfASecond) {
         ++hurries;
         int64_t end = -1;
         for (size_t j = i + 1; j < lines.size() && end < 0; ++j) {
-            if (lines[j].find(" turn ") != std::string::npos ||
-                lines[j].ends_with(" game over")) {
+            if (lines[j].ends_with(" turn 0") || lines[j].ends_with(" game over")) {
                 end = TicksOf(lines[j]);
             }
         }
         ASSERT_GE(end, 0) << lines[i];
-        EXPECT_LT(end - TicksOf(lines[i]), 300) << lines[i];
+        EXPECT_LT(end - TicksOf(lines[i]), 900) << lines[i];
     }
-    EXPECT_EQ(hurries, 45);
+    EXPECT_EQ(hurries, 15);
     // The hurry is the computer's only: the person's seat never is.
     for (const std::string& line : hurried.TraceEvents("hurry")) EXPECT_NE(line, "hurry 0");
 }

@@ -82,7 +82,7 @@ constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 122, 1
     SetupBack{16, 204, 100, 26}, Start{124, 204, 100, 26};
 constexpr Box HallBack{12, 278, 68, 28}, Erase{86, 278, 68, 28}, HallStats{160, 278, 68, 28};
 constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28}, Speed{87, 147, 64, 14},
-    Volume{87, 193, 64, 14};
+    Volume{87, 193, 64, 14}, AutoStop{30, 82, 180, 16}, AtOnce{30, 102, 180, 16};
 constexpr Box HelpBack{45, 270, 150, 30}, Rules{45, 190, 150, 30}, HowTo{45, 228, 150, 30};
 // The help button "?" in the top right corner (the ring's top is cut by the screen's edge);
 // it comes last in the ring's order.
@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {HallBack, Erase, HallStats, Erase}},
         OrderCase{"options",
                   "key down\nkey down\nkey return\nwait 1500\n",
-                  {"down", "down", "down", "down", "up", "shift+tab"},
-                  {Speed, Volume, Ok, Cancel, Ok, Volume}},
+                  {"down", "down", "down", "down", "down", "down", "up", "shift+tab"},
+                  {AutoStop, AtOnce, Speed, Volume, Ok, Cancel, Ok, Volume}},
         OrderCase{"help menu",
                   "key up\nkey up\nkey up\nkey up\nkey return\nwait 1500\n",
                   {"down", "down", "down", "down"},
@@ -122,8 +122,9 @@ TEST(FormKeys, ReturnAndSpacePressTheButtonWithTheRing) {
     ProgramRun run;
     run.script = std::string(ToMenu) +
                  "key down\nkey down\nwait 200\nkey space\nwait 1500\n"  // Options
-                 "key tab\nkey tab\nkey tab\nkey return\nwait 1500\n"  // OK: back to the menu
-                 "key down\nkey down\nkey down\nkey down\nkey down\nkey return\nwait 1500\n";
+                 "key tab\nkey tab\nkey tab\nkey tab\nkey tab\nkey return\nwait 1500\n"  // OK
+                 // Back on the menu the ring stands on Options again: three down, Help.
+                 "key down\nkey down\nkey down\nkey return\nwait 1500\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.TraceEvents("select"),
               (std::vector<std::string>{"select 1403", "select 1513", "select 1406"}));
@@ -201,11 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "form 9000 exit"}),
     CaseName<EscapeCase>);
 
-// On the options Left and Right move the slider that has the ring; OK keeps what they set.
+// On the options Left and Right move the slider that has the ring, Return flips the switch
+// that has it; OK keeps what they set.
 TEST(FormKeys, OptionsSlidersByKeys) {
     ProgramRun run;
     run.script = std::string(ToMenu) + "key down\nkey down\nkey return\nwait 1500\n" +
-                 "key down\nkey right\nkey right\n"  // game speed two steps up
+                 "key down\nkey return\n"                // the dice stop by hand
+                 "key down\nkey down\nkey left\nkey left\n"  // speed two steps down
                  "key down\nkey left\n"               // volume one down
                  "key return\nkey space\n"            // nothing to press on a slider
                  "key down\nwait 300\nshot ok.png\nkey return\nwait 1500\n";
@@ -216,9 +219,13 @@ TEST(FormKeys, OptionsSlidersByKeys) {
     persist::Preferences prefs;
     const std::string bytes = run.File("prefs");
     persist::DecodePreferences(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), prefs);
-    // Speed 2 stands at slider step 1; step 3 is speed 4.
-    EXPECT_EQ(prefs.GameSpeed, 4);
+    // The default speed 8 stands at slider step 7; step 5 is speed 6.
+    EXPECT_EQ(prefs.GameSpeed, 6);
     EXPECT_EQ(prefs.VolumeLevel, persist::DefaultVolumeLevel - 1);
+    const std::string settings = run.File("settings");
+    ASSERT_EQ(settings.size(), 8u);
+    EXPECT_EQ(settings[4], 1) << "the dice stopped by hand";
+    EXPECT_EQ(settings[5], 0) << "the computer animated";
 }
 
 // The alert's ring starts on nothing: Return answers its default, the arrows move the ring.

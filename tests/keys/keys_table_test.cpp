@@ -56,6 +56,7 @@ std::string WholeGameByKeys() {
 
 TEST(TableKeys, AWholeGameByKeysAlone) {
     ProgramRun run;
+    run.PlayAsOnTheHandheld();
     run.script = WholeGameByKeys();
     // After the intro's wait, every action of the script is a key.
     std::istringstream lines(run.script);
@@ -117,6 +118,7 @@ TEST(TableKeys, AWholeGameByKeysAlone) {
 // where it has nothing to press.
 TEST(TableKeys, EachKeyInEachPhase) {
     ProgramRun run;
+    run.PlayAsOnTheHandheld();
     run.script = keys_test::ToMenu(3) + keys_test::SetupOnePerson("Zed") +
                  // Before the first roll: the dice all go, nothing to enter or undo.
                  "key 1\nkey down\nkey u\nkey backspace\nkey return\nwait 300\n"
@@ -126,7 +128,8 @@ TEST(TableKeys, EachKeyInEachPhase) {
                  "key 1\nwait 600\nkey 2\nwait 600\nkey space\nwait 2000\nkey space\nwait 3000\n"
                  // Landed again: the highlight from the bottom up; Return enters Chance.
                  "key up\nkey up\nwait 200\nshot highlight.png\nkey return\nwait 500\n"
-                 // Entered: U undoes; Down and Return enter Ones; Backspace undoes that.
+                 // Entered: U undoes (the ring stays on Chance); Down and Return enter
+                 // General; Backspace undoes that.
                  "key u\nwait 500\nkey down\nkey return\nwait 500\nkey backspace\nwait 500\n"
                  "key down\nkey return\nwait 500\n"
                  // The sheet arrows; Next; then M for the menu.
@@ -144,10 +147,10 @@ TEST(TableKeys, EachKeyInEachPhase) {
                            "select 1006",  // Space: Roll again
                            "select 1007",  // Space: Stop
                            "select 1023",  // Up, Up from nothing: General, then Chance
-                           "select 1009",  // U
-                           "select 1010",  // Down from nothing: Ones
-                           "select 1009",  // Backspace
-                           "select 1010",  //
+                           "select 1009",  // U: the ring back on Chance
+                           "select 1024",  // Down from Chance: General
+                           "select 1009",  // Backspace: the ring back on General
+                           "select 1010",  // Down from General: round to Ones
                            "select 1025",  // Right
                            "select 1026",  // Left
                            "select 1008",  // Space: Next
@@ -155,7 +158,7 @@ TEST(TableKeys, EachKeyInEachPhase) {
     const std::vector<std::string> scores = Scores(run);
     ASSERT_EQ(scores.size(), 3u);
     EXPECT_EQ(scores[0].rfind("score 0 1023 ", 0), 0u);
-    EXPECT_EQ(scores[1].rfind("score 0 1010 ", 0), 0u);
+    EXPECT_EQ(scores[1].rfind("score 0 1024 ", 0), 0u);
     EXPECT_EQ(scores[2].rfind("score 0 1010 ", 0), 0u);
 
     // The dice slid only after the first landing: keys 1 and 2 then, and nothing for the
@@ -221,6 +224,8 @@ TEST(TableKeys, KeysDoNothingDuringAComputerTurn) {
         return script;
     };
     ProgramRun quiet, noisy;
+    quiet.PlayAsOnTheHandheld();
+    noisy.PlayAsOnTheHandheld();
     quiet.script = game(false);
     noisy.script = game(true);
     ASSERT_TRUE(quiet.Start());
@@ -232,6 +237,7 @@ TEST(TableKeys, KeysDoNothingDuringAComputerTurn) {
 
     // M in the middle of the computer's turn opens the menu.
     ProgramRun menu;
+    menu.PlayAsOnTheHandheld();
     menu.script = keys_test::ToMenu(4) + keys_test::SetupPersonAndComputer("Ann", "Bot") +
                   PlainTurn() + "wait 1500\nkey m\nwait 3000\n";
     ASSERT_TRUE(menu.Start());

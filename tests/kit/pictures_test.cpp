@@ -40,6 +40,30 @@ TEST_F(Pictures, TextBoxWithCyrillicName) {
     SDL_FreeSurface(screen);
 }
 
+// A box of seven letters, the most a name takes, shows that it is full: its frame and
+// face change, and a letter more changes nothing.
+TEST_F(Pictures, AFullNameBoxSaysSo) {
+    SDL_Surface* screen = kittest::MakeScreen(172, 196, 255);
+    kit::TextBox six(root_, 48, 60, 122, 18);
+    kit::TextBox seven(root_, 48, 90, 122, 18);
+    six.SetText("Wilhel");
+    seven.SetText("Wilhelm");
+    kit::RedrawTree(screen, false);
+    kittest::SavePicture(screen, "kit_name_full.png");
+    auto pixel = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch +
+                         x * screen->format->BytesPerPixel;
+        Uint32 value = 0;
+        std::memcpy(&value, p, screen->format->BytesPerPixel);
+        return value;
+    };
+    EXPECT_NE(pixel(48, 60), pixel(48, 90)) << "the frame";
+    EXPECT_NE(pixel(100, 68), pixel(100, 98)) << "the face";
+    EXPECT_FALSE(seven.InsertByte('x'));
+    EXPECT_STREQ(seven.GetText(), "Wilhelm");
+    SDL_FreeSurface(screen);
+}
+
 TEST_F(Pictures, SlidersAtTheirDefaults) {
     SDL_Surface* screen = kittest::MakeScreen(236, 226, 200);
     kit::Slider speed(root_, 87, 147, 64, 14);

@@ -27,11 +27,11 @@ Picture Load(const ProgramRun& run, const char* name) {
 TEST(KitProgram, OptionsShowBothSliders) {
     ProgramRun run;
     run.script = std::string(ToMenu) + "tap 120 139\nwait 1500\nshot options.png\n" +
-                 // the pen moves the speed to the fastest and the volume off; OK keeps both
-                 "tap 148 154\nwait 200\ntap 90 200\nwait 200\nshot moved.png\n" +
+                 // the pen moves the speed to the slowest and the volume off; OK keeps both
+                 "tap 96 154\nwait 200\ntap 90 200\nwait 200\nshot moved.png\n" +
                  "tap 72 268\nwait 1500\ntap 120 139\nwait 1500\nshot kept.png\n" +
                  // moved again, then Cancel: the next visit shows what OK kept
-                 "tap 90 154\nwait 200\ntap 148 200\nwait 200\ntap 168 268\nwait 1500\n" +
+                 "tap 148 154\nwait 200\ntap 148 200\nwait 200\ntap 168 268\nwait 1500\n" +
                  "tap 120 139\nwait 1500\nshot cancelled.png\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0);
@@ -39,11 +39,11 @@ TEST(KitProgram, OptionsShowBothSliders) {
     const uint32_t knob = 0xFFDC53;
     // knob faces: speed at position p stands at x = 87 + p * 55 / 7, volume likewise
     Picture first = Load(run, "options.png");
-    EXPECT_EQ(first.At(96, 150), knob);   // speed 2: position 1
+    EXPECT_EQ(first.At(144, 150), knob);  // the default speed 8: position 7
     EXPECT_EQ(first.At(112, 196), knob);  // volume 3
     for (const char* name : {"moved.png", "kept.png", "cancelled.png"}) {
         Picture p = Load(run, name);
-        EXPECT_EQ(p.At(144, 150), knob) << name;  // speed position 7
+        EXPECT_EQ(p.At(96, 150), knob) << name;   // speed 2: position 1
         EXPECT_EQ(p.At(89, 196), knob) << name;   // volume 0
     }
     // written at the orderly end: volume level at offset 4, game speed at offset 7
@@ -51,7 +51,7 @@ TEST(KitProgram, OptionsShowBothSliders) {
     ASSERT_EQ(prefs.size(), 24u);
     EXPECT_EQ(prefs[4], 0);
     EXPECT_EQ(prefs[5], 0);
-    EXPECT_EQ(prefs[7], 8);
+    EXPECT_EQ(prefs[7], 2);
 }
 
 TEST(KitProgram, TipsViewerScrollsAndRestoresTheScreen) {

@@ -174,11 +174,18 @@ TEST(TipsView, ScrollStepsMoveTheTextInEqualSteps) {
     // keys: up and down one step, held at both ends
     const uint16_t up = 273;
     const uint16_t down = 274;
+    // Page Up / Down a page (the lines in view, less one), Home / End to the ends.
+    const int page = view->Height() / line - 1;
+    ASSERT_GT(last, 10 + page);
+    const uint16_t pageUp = 280, pageDown = 281, home = 278, end = 279;
     const struct {
         int start;
         uint16_t key;
         int expected;
-    } keys[] = {{0, up, 0}, {last, down, last}, {10, up, 9}, {10, down, 11}, {10, 'x', 10}};
+    } keys[] = {{0, up, 0},          {last, down, last},        {10, up, 9},
+                {10, down, 11},      {10, 'x', 10},             {10, pageDown, 10 + page},
+                {2, pageUp, 0},      {10 + page, pageUp, 10},   {10, home, 0},
+                {10, end, last},     {last, pageDown, last}};
     for (const auto& k : keys) {
         bar->SetValue(k.start);
         runtime::Event e = KeyEvent(k.key);
@@ -228,6 +235,23 @@ namespace {
 
 // The data files as the builder wrote them: every help text reads and parses, and the
 // kit's font loads as "my_font".
+// A text that fits has nothing to scroll: the thumb stays, whatever the keys say.
+TEST(TipsView, ATextThatFitsDoesNotScroll) {
+    ASSERT_TRUE(kittest::UseSystemFont());
+    kit::CreateRootWidget();
+    std::string doc = LongDocument(3);
+    screens::LoadTipsWidgets(doc.data(), doc.size());
+    kit::ScrollBar* bar = screens::TipsScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Highest(), bar->Lowest());
+    for (uint16_t key : {uint16_t(274), uint16_t(281), uint16_t(279)}) {
+        runtime::Event e = KeyEvent(key);
+        screens::TipsHandler(e);
+        EXPECT_EQ(bar->GetValue(), 0) << key;
+        EXPECT_EQ(screens::TipsView()->GetOffset(), 0.0) << key;
+    }
+}
+
 TEST(KitData, HelpTextsAndFontLoad) {
     std::string dir = QUILLOMAR_DATA_DIR;
     std::vector<char> text;

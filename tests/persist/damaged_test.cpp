@@ -392,27 +392,28 @@ TEST(DamagedPreferences, EachFieldCutAndOversize) {
         const char* what;
         std::vector<uint8_t> file;
         uint16_t volume;
-        uint8_t speed;
+        uint8_t speed;  // D stands for the default
         uint8_t byte8;
         std::vector<size_t> repairedAt;  // the offsets of the lines reported
     };
+    constexpr uint8_t D = DefaultGameSpeed;
     const Case cases[] = {
-        {"empty", {}, 3, 2, 1, {0}},
-        {"reserved only", {9, 9, 9, 9}, 3, 2, 1, {4}},
-        {"half a volume", {0, 0, 0, 0, 6}, 3, 2, 1, {5}},
-        {"volume only", {0, 0, 0, 0, 6, 0}, 6, 2, 1, {6}},
-        {"up to the speed", {0, 0, 0, 0, 6, 0, 0}, 6, 2, 1, {7}},
+        {"empty", {}, 3, D, 1, {0}},
+        {"reserved only", {9, 9, 9, 9}, 3, D, 1, {4}},
+        {"half a volume", {0, 0, 0, 0, 6}, 3, D, 1, {5}},
+        {"volume only", {0, 0, 0, 0, 6, 0}, 6, D, 1, {6}},
+        {"up to the speed", {0, 0, 0, 0, 6, 0, 0}, 6, D, 1, {7}},
         {"speed", {0, 0, 0, 0, 6, 0, 0, 8}, 6, 8, 1, {8}},
         {"byte 8", {0, 0, 0, 0, 6, 0, 0, 8, 0}, 6, 8, 0, {9}},
         {"whole", {0, 0, 0, 0, 6, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          6, 8, 0, {}},
         {"volume 8 keeps the speed", {0, 0, 0, 0, 8, 0, 0, 5, 1}, 3, 5, 1, {4, 9}},
         {"volume 0x0100", {0, 0, 0, 0, 0, 1, 0, 5, 1}, 3, 5, 1, {4, 9}},
-        {"speed 0 keeps the volume", {0, 0, 0, 0, 7, 0, 0, 0, 1}, 7, 2, 1, {7, 9}},
-        {"speed 1", {0, 0, 0, 0, 7, 0, 0, 1, 1}, 7, 2, 1, {7, 9}},
-        {"speed 9", {0, 0, 0, 0, 0, 0, 0, 9, 1}, 0, 2, 1, {7, 9}},
-        {"speed 255", {0, 0, 0, 0, 0, 0, 0, 255, 1}, 0, 2, 1, {7, 9}},
-        {"both out of range", {0, 0, 0, 0, 9, 0, 0, 9, 1}, 3, 2, 1, {4, 7, 9}},
+        {"speed 0 keeps the volume", {0, 0, 0, 0, 7, 0, 0, 0, 1}, 7, D, 1, {7, 9}},
+        {"speed 1", {0, 0, 0, 0, 7, 0, 0, 1, 1}, 7, D, 1, {7, 9}},
+        {"speed 9", {0, 0, 0, 0, 0, 0, 0, 9, 1}, 0, D, 1, {7, 9}},
+        {"speed 255", {0, 0, 0, 0, 0, 0, 0, 255, 1}, 0, D, 1, {7, 9}},
+        {"both out of range", {0, 0, 0, 0, 9, 0, 0, 9, 1}, 3, D, 1, {4, 7, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

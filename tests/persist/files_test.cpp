@@ -70,12 +70,12 @@ TEST_F(PersistFiles, DamageIsReportedOneLineEach) {
     LoadPreferences();
     LoadSavedGame();
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, dir + "prefs: offset 7: the game speed 77 is out of range: reset to 2\n" +
+    EXPECT_EQ(said, dir + "prefs: offset 7: the game speed 77 is out of range: reset to " + std::to_string(DefaultGameSpeed) + "\n" +
                         dir +
                         "prefsUns: offset 18: hall-of-fame entry 1 dropped: the day of the week "
                         "is out of range\n");
     EXPECT_EQ(Prefs.VolumeLevel, 5);
-    EXPECT_EQ(Prefs.GameSpeed, 2);
+    EXPECT_EQ(Prefs.GameSpeed, DefaultGameSpeed);
     ASSERT_EQ(HallOfFame.count, 1);
     EXPECT_STREQ(HallOfFame.entries[0].name, "Bob");
 }
@@ -84,7 +84,7 @@ TEST_F(PersistFiles, FirstRunHasDefaultsAndCreatesNothing) {
     LoadPreferences();
     LoadSavedGame();
     EXPECT_EQ(Prefs.VolumeLevel, 3);
-    EXPECT_EQ(Prefs.GameSpeed, 2);
+    EXPECT_EQ(Prefs.GameSpeed, DefaultGameSpeed);
     EXPECT_EQ(HallOfFame.count, 0);
     EXPECT_EQ(Seats[1].seatState, SeatPlaying);
     EXPECT_EQ(Seats[2].seatState, SeatNotInGame);

@@ -355,7 +355,7 @@ TEST(PlayerFolder, TheRollingSoundLeavesNoTemporaryFile) {
     for (const auto& entry : fs::directory_iterator(run.userDir))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"Vantrel_Quillomar.lock", "levels", "prefs", "prefsUns", "stats"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Vantrel_Quillomar.lock", "levels", "prefs", "prefsUns", "settings", "stats"}));
     EXPECT_NE(run.errorOutput.find("removed " + run.userDir + "/89.new"), std::string::npos);
     EXPECT_NE(run.errorOutput.find("removed " + run.userDir + "/89.Ab12Cd"), std::string::npos);
 }

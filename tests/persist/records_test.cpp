@@ -172,10 +172,10 @@ TEST(PreferencesRecord, MissingFileGivesDefaults) {
     DecodePreferences(nullptr, 0, p);
     uint8_t b[PreferencesSize];
     EncodePreferences(p, b);
-    const uint8_t expected[PreferencesSize] = {0, 0, 0, 0, 3, 0, 0, 2, 1};
+    const uint8_t expected[PreferencesSize] = {0, 0, 0, 0, 3, 0, 0, DefaultGameSpeed, 1};
     EXPECT_EQ(std::memcmp(b, expected, sizeof b), 0);
     EXPECT_EQ(p.VolumeLevel, 3);
-    EXPECT_EQ(p.GameSpeed, 2);
+    EXPECT_EQ(p.GameSpeed, DefaultGameSpeed);
 }
 
 TEST(PreferencesRecord, ReservedBytesAreKept) {

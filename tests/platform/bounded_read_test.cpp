@@ -132,7 +132,7 @@ TEST_F(BoundedRead, TheProgramRefusesAStoreOrScriptThatIsNoFile) {
 TEST_F(BoundedRead, ASavedFileThatCannotBeReadIsSaidAndNeverSavedOver) {
     enum Kind { Fifo, Folder, LoopingLink, NoReadPermission };
     const char* kindNames[] = {"FIFO", "folder", "looping link", "mode 000"};
-    for (const char* name : {"prefs", "prefsUns", "stats", "levels"}) {
+    for (const char* name : {"prefs", "prefsUns", "stats", "levels", "settings"}) {
         for (Kind kind : {Fifo, Folder, LoopingLink, NoReadPermission}) {
             // Root reads through the mode bits.
             if (kind == NoReadPermission && geteuid() == 0) continue;

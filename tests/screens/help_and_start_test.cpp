@@ -109,14 +109,16 @@ TEST(TipsArrowsRun, DrawnAtRestAndEachPressMovesTheTextALine) {
         "tap 222 306\nwait 300\nshot down1.png\n"
         "tap 222 306\nwait 300\nshot down2.png\n"
         "tap 197 306\nwait 300\nshot up1.png\n"
+        "down 222 306\nwait 150\nup\nwait 300\nshot click.png\n"  // a mouse click's length
         "down 222 306\nwait 1000\nup\nwait 300\nshot held.png\nquit\n";
     ASSERT_TRUE(run.Start());
     EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    Picture open, down1, down2, up1, held;
+    Picture open, down1, down2, up1, click, held;
     ASSERT_TRUE(ReadPicture(run.PicturePath("open.png"), open));
     ASSERT_TRUE(ReadPicture(run.PicturePath("down1.png"), down1));
     ASSERT_TRUE(ReadPicture(run.PicturePath("down2.png"), down2));
     ASSERT_TRUE(ReadPicture(run.PicturePath("up1.png"), up1));
+    ASSERT_TRUE(ReadPicture(run.PicturePath("click.png"), click));
     ASSERT_TRUE(ReadPicture(run.PicturePath("held.png"), held));
 
     // Both arrows stand at rest when the viewer opens and after every press: two
@@ -144,8 +146,9 @@ TEST(TipsArrowsRun, DrawnAtRestAndEachPressMovesTheTextALine) {
     EXPECT_LE(line, 20);
     EXPECT_NEAR(TextMoved(down1, down2), line, 1);
     EXPECT_EQ(TextMoved(up1, down2), TextMoved(down1, down2)) << "up goes back a line";
-    // Held for a second it goes on, a line a repeat.
-    EXPECT_GT(TextMoved(up1, held), 5 * line);
+    // A click of 150 ms is one line too; held for a second it goes on, a line a repeat.
+    EXPECT_NEAR(TextMoved(up1, click), line, 1) << "a click";
+    EXPECT_GT(TextMoved(click, held), 5 * line);
 }
 
 TEST(StartScreenRun, AKeyStartsAsATapDoes) {

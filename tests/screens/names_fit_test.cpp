@@ -48,14 +48,20 @@ std::string LastRound() {
     return bytes;
 }
 
-// The bitmap font's ink, exact: its glyphs are drawn without smoothing.
+// The bitmap font's ink, exact: its glyphs are drawn without smoothing. The hall of fame's
+// smooth font is told by its dark brown core (its smoothed edges are paler).
 constexpr uint32_t Ink = 0x1E160C;
+bool IsInk(uint32_t rgb) {
+    if (rgb == Ink) return true;
+    const int r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return r < 110 && g < 100 && b < 90;
+}
 
 // Whether any pixel of the font's ink lies in the rectangle.
 bool InkIn(const Picture& p, int x, int y, int w, int h) {
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i)
-            if (p.At(i, j) == Ink) return true;
+            if (IsInk(p.At(i, j))) return true;
     return false;
 }
 

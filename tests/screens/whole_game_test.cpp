@@ -168,7 +168,7 @@ TEST(WholeGame, DamagedFilesStartLikeAFirstRun) {
     ASSERT_EQ(prefs.size(), persist::PreferencesSize);
     EXPECT_EQ(prefs.substr(0, 3), std::string("\x01\x02\x03", 3));  // what the file held
     EXPECT_EQ(prefs[4], 3);                                         // volume: the default
-    EXPECT_EQ(prefs[7], 2);                                         // speed: the default
+    EXPECT_EQ(prefs[7], persist::DefaultGameSpeed);                 // speed: the default
     SavedGame g = Decode(run.File("prefsUns"));
     EXPECT_EQ(g.hallOfFame.count, 0);
     EXPECT_EQ(g.gameInProgress, 0);
@@ -250,6 +250,7 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
 // the same buttons and the dice still spinning.
 TEST(WholeGame, ContinueResumesAGameLeftMidRoll) {
     ProgramRun first;
+    first.StopDiceByHand();
     std::string s = std::string(ToMenu) + TapNewGame + "wait 1000\n";
     s += "tap 40 65\nwait 1200\n";  // Fewer: one seat
     s += Key("a") + Key("n") + Key("n") + Key("enter") + "wait 1300\n";
@@ -271,6 +272,7 @@ TEST(WholeGame, ContinueResumesAGameLeftMidRoll) {
     ProgramRun second;
 
     second.userFiles = {{"prefsUns", saved}, {"prefs", first.File("prefs")}};
+    second.StopDiceByHand();
     second.script = std::string(ToMenu) + "shot menu.png\n" + TapContinue +
                     "wait 500\nshot back1.png\nwait 100\nshot back2.png\n" + TapRollStopNext +
                     "wait 3000\n" + TapTableMenu + "wait 1000\n" + TapExit + End;

@@ -107,6 +107,20 @@ void ProgramRun::AddAsanOptions(const std::string& options) {
     environment.push_back({"ASAN_OPTIONS", before + options});
 }
 
+void ProgramRun::StopDiceByHand() {
+    // "QST" 1, the dice stopped by hand, the computer animated, all three guides shown.
+    userFiles.push_back({"settings", std::string("QST\x01\x01\x00\x07\x00", 8)});
+}
+
+void ProgramRun::PlayAsOnTheHandheld() {
+    StopDiceByHand();
+    std::string prefs(24, '\0');
+    prefs[4] = 3;  // the volume level
+    prefs[7] = 2;  // the game speed
+    prefs[8] = 1;
+    userFiles.push_back({"prefs", prefs});
+}
+
 bool ProgramRun::Start() {
     Prepare();
     std::error_code error;

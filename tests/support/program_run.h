@@ -78,6 +78,13 @@ struct ProgramRun {
     int stops = 0;            // the times it stopped at stopAt
     long peakResidentKb = 0;  // the most memory it held at once (its maximum resident set)
 
+    // Writes the player's desktop settings of one who stops the dice by hand, as on the
+    // handheld, and has seen the first-game guide: for scripts that press Stop themselves.
+    void StopDiceByHand();
+    // That, and the slowest game speed in "prefs": the handheld's first-start pace, for
+    // scripts timed to it.
+    void PlayAsOnTheHandheld();
+
     ProgramRun() = default;
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

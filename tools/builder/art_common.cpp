@@ -582,6 +582,15 @@ void PaintOptionsPanel(const Context& ctx, cairo_t* cr, Rect panel) {
         const char* low;
         const char* high;
     };
+    // The switches: the game draws each box (its row's first 14 pixels), the label follows.
+    const std::pair<int, const char*> switches[] = {{1504, "Dice stop by themselves"},
+                                                    {1505, "Computer plays at once"}};
+    for (const auto& [objectId, label] : switches) {
+        const Rect s = ObjectRect(ctx, 1500, objectId);
+        SetFont(cr, false, 10);
+        DrawLabel(cr, label, Rect{s.x - panel.x + 20, s.y - panel.y, s.w - 20, s.h}, palette::Ink,
+                  Align::Left);
+    }
     const Row rows[] = {{1502, "Game speed", "Slow", "Fast"}, {1503, "Volume", "Off", "Loud"}};
     for (const Row& row : rows) {
         const Rect s = ObjectRect(ctx, 1500, row.objectId);
@@ -631,13 +640,13 @@ void PaintHallBackdrop(cairo_t* cr, Rect area) {
     cairo_move_to(cr, 18, 36.5);
     cairo_line_to(cr, area.w - 18, 36.5);
     cairo_stroke(cr);
-    // Column headings over the fixed text columns (name 43, total 110, date 136).
+    // Column headings over the fixed text columns (name 43, total 112, date 142).
     SetFont(cr, true, 9);
     const int y = 100 - area.y;
     const Colour head = Rgb(110, 62, 30);
     DrawLabel(cr, "Name", Rect{43 - area.x, y, 50, 12}, head, Align::Left);
     DrawLabel(cr, "Score", Rect{108 - area.x, y, 28, 12}, head, Align::Left);
-    DrawLabel(cr, "Date", Rect{147 - area.x, y, 50, 12}, head, Align::Left);
+    DrawLabel(cr, "Date", Rect{142 - area.x, y, 50, 12}, head, Align::Left);
     // Faint rules between the rows, at the same place under every row.
     SetColour(cr, Rgb(201, 156, 38, 0.35));
     for (int r = 0; r <= 6; ++r) {

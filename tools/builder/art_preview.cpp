@@ -147,8 +147,8 @@ bool BuildPreview(const Context& ctx) {
                     int y = 120 + 26 * r;
                     p.Text(cr, names[r], 43, y);
                     if (r == 1) p.Bitmap(cr, 2020, 97, y + 1);
-                    p.Text(cr, totals[r], 110, y);
-                    p.Text(cr, "12.31.2026", 136, y);
+                    p.Text(cr, totals[r], 112, y);
+                    p.Text(cr, "2026-12-31", 142, y);
                 }
                 for (int i = 0; i < 3; ++i) {
                     Rect r = ObjectRect(ctx, 1300, 1302 + i);

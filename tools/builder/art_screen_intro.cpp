@@ -13,7 +13,8 @@ namespace builder {
 namespace {
 
 // Where the intro draws its frames (the intro's handler draws them there): a title card
-// across the middle of the white screen, the die's frames inside it.
+// across the middle of the felt (bitmap 2029, the intro's background), the die's frames
+// inside it.
 constexpr int PlaqueX = 8, PlaqueY = 92, PlaqueW = 224, PlaqueH = 136;
 constexpr int DieX = 96, DieY = 132, DieSize = 48;
 constexpr int TitleFrames = 25;
@@ -23,11 +24,13 @@ double Clamp01(double v) {
     return std::min(1.0, std::max(0.0, v));
 }
 
-// The plaque at the intro's screen position, drawn onto a full-screen white canvas so
-// the frames can be cut from it at their own places.
+// The plaque at the intro's screen position, drawn onto the full-screen felt so the
+// frames can be cut from it at their own places.
 void PaintPlaque(cairo_t* cr, double appear) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_surface_t* felt = PaintCommonBackground();
+    cairo_set_source_surface(cr, felt, 0, 0);
     cairo_paint(cr);
+    cairo_surface_destroy(felt);
     if (appear <= 0) return;
     const double scale = 0.7 + 0.3 * appear;
     cairo_save(cr);
@@ -182,7 +185,10 @@ bool BuildIntro(const Context& ctx) {
     }
     cairo_surface_destroy(finished);
 
-    const bool ok = WriteSheet(ctx, DataName(1), DataName(0), frames);
+    cairo_surface_t* felt = PaintCommonBackground();
+    bool ok = WriteIndexBitmap(ctx, 2029, felt);
+    cairo_surface_destroy(felt);
+    ok = WriteSheet(ctx, DataName(1), DataName(0), frames) && ok;
     for (cairo_surface_t* f : frames) cairo_surface_destroy(f);
     return ok;
 }

@@ -15,7 +15,7 @@ namespace {
 // Objects of the game table form.
 constexpr int RollId = 1006, StopId = 1007, NextId = 1008, UndoId = 1009;
 constexpr int FirstCombinationId = 1010, LastCombinationId = 1024;
-constexpr int NextSheetId = 1025, PreviousSheetId = 1026, MenuId = 1027;
+constexpr int NextSheetId = 1025, PreviousSheetId = 1026, MenuId = 1027, HelpId = 1036;
 constexpr int HintId = 1099;  // beyond the sheet of 3084..3127: index bitmaps 3270, 3271
 constexpr int SheetAreaId = 1029, PlayersPanelId = 1030, ResultsPanelId = 1031;
 constexpr int RollsLeftId = 1035;
@@ -287,6 +287,9 @@ void PaintPlayersPanel(const Context& ctx, cairo_t* cr) {
     }
 }
 
+void PaintLabel(cairo_t* cr, const std::string& text, Rect r, bool pressed, bool bold,
+                double size);
+
 void PaintBottomStrip(const Context& ctx, cairo_t* cr) {
     const Rect strip{0, BottomStripTop, 240, 320 - BottomStripTop};
     cairo_rectangle(cr, strip.x, strip.y, strip.w, strip.h);
@@ -295,7 +298,10 @@ void PaintBottomStrip(const Context& ctx, cairo_t* cr) {
     SetColour(cr, Rgb(255, 230, 180, 0.35));
     cairo_rectangle(cr, 0, strip.y, 240, 1);
     cairo_fill(cr);
-    for (int id : {NextSheetId, PreviousSheetId, MenuId}) PaintSlot(cr, ObjectOf(ctx, id));
+    for (int id : {NextSheetId, PreviousSheetId, MenuId, HelpId}) PaintSlot(cr, ObjectOf(ctx, id));
+    // The help is no button of the table's range: its face is part of the background.
+    const Rect help = ObjectOf(ctx, HelpId);
+    PaintLabel(cr, "?", Rect{help.x, help.y, help.w, help.h - 1}, false, true, 11);
     // The name strip the game fills, set in a thin dark frame.
     FillRect(cr, Rect{NameArea.x - 1, NameArea.y - 1, NameArea.w + 2, NameArea.h + 2},
              palette::WoodDark);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "screen/scramble_table.h"
@@ -40,7 +41,17 @@ std::vector<StepEntry> RegisteredSteps() {
     return steps;
 }
 
+namespace {
+// The files a run has written, by their path: two steps writing one data file (a number
+// taken twice) would leave only the last one's, so the second write is refused.
+std::set<std::string>& WrittenFiles() {
+    static std::set<std::string> written;
+    return written;
+}
+}  // namespace
+
 bool RunAllSteps(const Context& ctx) {
+    WrittenFiles().clear();
     std::error_code ec;
     std::filesystem::create_directories(ctx.outDir, ec);
     if (ec) {
@@ -92,6 +103,10 @@ void PutZeros(std::vector<uint8_t>& out, size_t count) {
 
 bool WriteBytes(const Context& ctx, const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path target = std::filesystem::path(ctx.outDir) / name;
+    if (!WrittenFiles().insert(target.lexically_normal().string()).second) {
+        Error("%s is written twice: two data files share its name", name.c_str());
+        return false;
+    }
     const std::filesystem::path temporary = target.string() + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -1,4 +1,4 @@
-// Builder step: the help texts, data files 21..26 and 71, each a gzip of a 4-byte LE
+// Builder step: the help texts, data files 21..26 and 71..73, each a gzip of a 4-byte LE
 // length and the RTF document.
 #include <fstream>
 #include <iterator>
@@ -10,7 +10,7 @@
 namespace {
 
 bool BuildTips(const builder::Context& ctx) {
-    for (int number : {21, 22, 23, 24, 25, 26, 71}) {
+    for (int number : {21, 22, 23, 24, 25, 26, 71, 72, 73}) {
         std::string source = ctx.assetsDir + "/tips/" + std::to_string(number) + ".rtf";
         std::ifstream in(source, std::ios::binary);
         if (!in) {
