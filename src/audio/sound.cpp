@@ -26,8 +26,7 @@ std::string slotNames[SoundSlots];
 SoundEffect* SoundTable[SoundSlots] = {};
 
 SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), loops(loopCount) {
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) return;
-    platform::WaveOutAttachMixer();
+    if (!platform::OpenMixer()) return;
     // The first open of the mixer starts with its default channel count.
     if (Mix_AllocateChannels(-1) < MixerChannels) Mix_AllocateChannels(MixerChannels);
     SDL_RWops* stream = name ? SDL_RWFromFile(name, "rb") : nullptr;

@@ -46,8 +46,8 @@ WaveOutDevice device;
 std::mutex openMutex;
 bool manualPull = false;
 
-std::atomic<int> mixerRate{22050};
-std::atomic<int> mixerChannels{2};
+std::atomic<int> mixerRate{MixerRate};
+std::atomic<int> mixerChannels{MixerChannels};
 
 std::once_flag volumeOnce;
 std::atomic<uint32_t> deviceVolume{0xFFFFFFFFu};
@@ -178,9 +178,7 @@ void PostMix(void*, Uint8* stream, int len) {
     size_t frames = size_t(len) / (sizeof(int16_t) * channels);
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     ApplyVolume(samples, frames, channels);
-    if (channels == 2) {
-        WaveOutTap::Feed(samples, frames);
-    }
+    WaveOutTap::Feed(samples, frames, channels);
 }
 
 // ---- the tap
@@ -318,8 +316,7 @@ uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     }
     device.hooked = false;
     if (!manualPull) {
-        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) return WaveErrorNoDevice;
-        WaveOutAttachMixer();
+        if (!OpenMixer()) return WaveErrorNoDevice;
         Mix_HookMusic(StreamHook, nullptr);
         device.hooked = true;
     }
@@ -404,6 +401,12 @@ uint32_t WaveOutSetVolume(uint32_t deviceId, uint32_t volume) {
 uint32_t WaveOutStartingVolume() {
     LoadStartingVolume();
     return startingVolume;
+}
+
+bool OpenMixer() {
+    if (Mix_OpenAudio(MixerRate, AUDIO_S16LSB, MixerChannels, 1024) < 0) return false;
+    WaveOutAttachMixer();
+    return true;
 }
 
 void WaveOutAttachMixer() {
@@ -491,7 +494,10 @@ Level Measure(uint64_t from, size_t count) {
     return level;
 }
 
-void Feed(const int16_t* stereo, size_t frames) {
+void Feed(const int16_t* samples, size_t frames, int channels) {
+    // A mono block is taken as both channels of the same sample.
+    const size_t step = channels == 1 ? 1 : 2;
+    const size_t right = channels == 1 ? 0 : 1;
     tap.feeding.fetch_add(1);
     const uint64_t fed = tap.fed.load(std::memory_order_relaxed);
     if (TapRing* ring = tap.ring.load()) {
@@ -502,8 +508,8 @@ void Feed(const int16_t* stereo, size_t frames) {
         }
         for (size_t i = 0; i < frames; ++i) {
             size_t slot = size_t((fed - first + i) % ring->capacity) * 2;
-            ring->frames[slot] = stereo[2 * i];
-            ring->frames[slot + 1] = stereo[2 * i + 1];
+            ring->frames[slot] = samples[step * i];
+            ring->frames[slot + 1] = samples[step * i + right];
         }
     }
     if (tap.file) {
@@ -512,8 +518,8 @@ void Feed(const int16_t* stereo, size_t frames) {
         if (tail - tap.lineHead.load(std::memory_order_acquire) < Tap::LineCapacity) {
             int peak = 0;
             double sum = 0;
-            for (size_t i = 0; i < frames * 2; ++i) {
-                int a = std::abs(int(stereo[i]));
+            for (size_t i = 0; i < frames * step; ++i) {
+                int a = std::abs(int(samples[i]));
                 if (a > peak) peak = a;
                 sum += double(a) * a;
             }
@@ -523,7 +529,7 @@ void Feed(const int16_t* stereo, size_t frames) {
                                .count());
             line.frame = fed;
             line.peak = peak;
-            line.rms = frames ? std::sqrt(sum / double(frames * 2)) : 0.0;
+            line.rms = frames ? std::sqrt(sum / double(frames * step)) : 0.0;
             tap.lineTail.store(tail + 1, std::memory_order_release);
         }
     }

@@ -74,6 +74,13 @@ uint32_t WaveOutSetVolume(uint32_t deviceId, uint32_t volume);
 // The volume the device had when the process started.
 uint32_t WaveOutStartingVolume();
 
+// The mixer's output: the format of every sound file of the game (16-bit mono 22050 Hz),
+// so that a loaded sample holds its own bytes, with no converted copy.
+constexpr int MixerRate = 22050;
+constexpr int MixerChannels = 1;
+// Opens (another share of) the mixer at that format and attaches the device to it.
+bool OpenMixer();
+
 // Makes the device volume apply to the mixer's final output; called after every
 // successful Mix_OpenAudio (harmless when repeated).
 void WaveOutAttachMixer();
@@ -103,8 +110,8 @@ void Stop();
 uint64_t FramesSeen();
 // Level over frames [from, from + count) counted since Start, as far as the ring still holds.
 Level Measure(uint64_t from, size_t count);
-// Called by the mixer side with each finished block.
-void Feed(const int16_t* stereo, size_t frames);
+// Called by the mixer side with each finished block (stereo, or mono taken as both sides).
+void Feed(const int16_t* samples, size_t frames, int channels = 2);
 // Writes "mark <frames so far> <text>" to the tap file, if there is one.
 void Mark(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace WaveOutTap
