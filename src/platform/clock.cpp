@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/input.h"
+#include "platform/script.h"
 
 namespace platform {
 namespace {
@@ -27,12 +28,14 @@ std::atomic<uint32_t> skippedMs{0};
 uint32_t waitCount = 0;
 // A long wait on the real clock is slept in slices with the input taken in between, so
 // that the window's events never pile up beyond what the event queue holds and a
-// request to stop ends the wait.
-constexpr uint32_t WaitSliceMs = 5;
+// request to stop ends the wait. A slice is the event fetch's pause: that pause is one
+// sleep, and an idle program wakes no more than a hundred times a second.
+constexpr uint32_t WaitSliceMs = 10;
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
 void (*waitObserver)(uint32_t) = nullptr;
+bool (*waitWatch)() = nullptr;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
@@ -58,9 +61,21 @@ void Delay(uint32_t ms) {
     ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);
-    if (virtualClock) {
+    if (virtualClock && !waitWatch) {
         virtualNow += ms;
         if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(ms);
+        return;
+    }
+    if (virtualClock) {
+        while (ms > 0) {
+            const uint32_t slice = std::min(ms, WaitSliceMs);
+            virtualNow += slice;
+            ms -= slice;
+            if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(slice);
+            if (ms == 0) return;
+            if (IsScriptRunning()) ScriptPollEvent(nullptr);
+            if (WaitWatchSays()) return;
+        }
         return;
     }
     const uint32_t end = Ticks() + ms;
@@ -73,8 +88,32 @@ void Delay(uint32_t ms) {
             return;
         }
         SDL_Delay(std::min<uint32_t>(static_cast<uint32_t>(left), WaitSliceMs));
-        if (static_cast<int32_t>(end - Ticks()) > 0) TakeWindowInput();
+        if (static_cast<int32_t>(end - Ticks()) <= 0) return;
+        TakeWindowInput();
+        if (WaitWatchSays()) return;
     }
+}
+
+void SetWaitWatch(bool (*watch)()) {
+    waitWatch = watch;
+}
+
+bool WaitWatchSays() {
+    return waitWatch != nullptr && waitWatch();
+}
+
+void FetchPause(uint32_t ms, bool found) {
+    // Any loop, even one that keeps finding an event it queued itself, still sleeps.
+    constexpr int MaxUnpaused = 8;
+    static int unpaused = 0;
+    if (virtualClock || !found || unpaused >= MaxUnpaused || WaitsPassAtOnce()) {
+        unpaused = 0;
+        Delay(ms);
+        return;
+    }
+    ++unpaused;
+    ++waitCount;
+    PresentUpdates();
 }
 
 uint32_t WaitsSoFar() {
