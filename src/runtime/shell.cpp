@@ -1,6 +1,7 @@
 #include "runtime/shell.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "audio/sound.h"
 #include "audio/streamer.h"
 #include "audio/volume.h"
+#include "kit/fonts.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/device_manager.h"
@@ -293,7 +295,6 @@ int StartApplication() {
     FrameTime = 1000 / 30;
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);
-    WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
     if (installed.load) installed.load();
     unsaved = Unsaved::Game;
     audio::ScaleVolumeLevels();
@@ -352,6 +353,10 @@ uint16_t RunFormById(uint16_t formId) {
     Form* form = OpenForm(entry->formId, entry->firstButton, entry->lastButton, entry->firstBitmap,
                           entry->lastBitmap);
     ActivateForm(form);
+    screen::KeepOnlyPicturesOf(entry->firstBitmap, entry->background);
+    if (!IsGuiRoutedForm(formId)) kit::ReleaseFaces();
+    // What the last screen freed inside the heap goes back to the system too.
+    malloc_trim(0);
     DrawForm(entry->background);
     uint16_t result = RunForm(entry->handler);
     CloseForm(previous);
