@@ -285,12 +285,22 @@ bool HoldsInstanceLock() {
     return shell.mutex != nullptr;
 }
 
-int StartApplication() {
+namespace {
+
+// The "Loading..." splash, centred, on the display at once: it is the first thing the
+// player sees, before the loading it announces.
+void ShowSplash() {
     int16_t width = 0;
     int16_t height = 0;
     screen::GetBitmapSize(SplashBitmap, &width, &height);
     screen::DrawBitmapById(SplashBitmap, static_cast<int16_t>((ScreenW - width) / 2),
                            static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
+    platform::PresentUpdates();
+}
+
+}  // namespace
+
+int StartApplication() {
     screen::SetSkin(screen::StartupSkin);
     FrameTime = 1000 / 30;
     screen::RegisterBitmapFont(0, 9001);
@@ -422,6 +432,9 @@ int RunApplication(const Application& application) {
     shell.windowHandle = static_cast<uint32_t>(getpid());
     ShowFullScreen();
     if (!ReadDataDir()) Exit(0);
+    screen::SetDrawTarget(ScreenSurface);
+    if (!LoadResources()) Exit(0);
+    ShowSplash();
     PreparePlayerFolder();
     OpenDriver();
     SDL_EnableKeyRepeat(500, 30);
@@ -430,8 +443,6 @@ int RunApplication(const Application& application) {
     RootWidget = kit::CreateRootWidget();
     if (RootWidget) RootWidget->SetBackgroundColour(kit::ThemeBackground);
     SeedFromClock();
-    screen::SetDrawTarget(ScreenSurface);
-    if (!LoadResources()) Exit(0);
     int status = StartApplication();
     if (status != 0) return status;
     audio::StartSoundStreamer();
