@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -72,8 +74,7 @@ void Delay(uint32_t ms) {
             virtualNow += slice;
             ms -= slice;
             if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(slice);
-            if (ms == 0) return;
-            if (IsScriptRunning()) ScriptPollEvent(nullptr);
+            if (IsScriptRunning()) ScriptPollEvent(nullptr);  // the input due by now
             if (WaitWatchSays()) return;
         }
         return;
@@ -88,9 +89,10 @@ void Delay(uint32_t ms) {
             return;
         }
         SDL_Delay(std::min<uint32_t>(static_cast<uint32_t>(left), WaitSliceMs));
-        if (static_cast<int32_t>(end - Ticks()) <= 0) return;
-        TakeWindowInput();
-        if (WaitWatchSays()) return;
+        const bool more = static_cast<int32_t>(end - Ticks()) > 0;
+        // A watch looks at the input after every slice, the last too.
+        if (more || waitWatch) TakeWindowInput();
+        if (WaitWatchSays() || !more) return;
     }
 }
 
@@ -102,12 +104,45 @@ bool WaitWatchSays() {
     return waitWatch != nullptr && waitWatch();
 }
 
+namespace {
+
+// Sleeps up to ms, ending as soon as input from the window is queued: the pause of a
+// fetch that found nothing, so that a tap or key arriving in it is taken at once.
+// Anything else the window system sends (replies, a focus change) only resumes the sleep.
+bool PauseUntilInput(uint32_t ms) {
+    const int fd = WindowInputFd();
+    if (fd < 0 || IsScriptRunning()) return false;
+    ++waitCount;
+    PresentUpdates();
+    if (waitObserver != nullptr) waitObserver(ms);
+    const uint32_t end = Ticks() + ms;
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(end - Ticks());
+        if (left <= 0) return true;
+        pollfd input = {fd, POLLIN, 0};
+        if (poll(&input, 1, left) <= 0) return true;
+        if (input.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // The connection is going: the display loss is seen by its own watch.
+            SDL_Delay(static_cast<uint32_t>(left));
+            return true;
+        }
+        TakeWindowInput();
+        SDL_Event waiting;
+        if (SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return true;
+    }
+}
+
+}  // namespace
+
 void FetchPause(uint32_t ms, bool found) {
     // Any loop, even one that keeps finding an event it queued itself, still sleeps.
     constexpr int MaxUnpaused = 8;
     static int unpaused = 0;
     if (virtualClock || !found || unpaused >= MaxUnpaused || WaitsPassAtOnce()) {
         unpaused = 0;
+        if (!virtualClock && !found && !WaitsPassAtOnce() && ms <= WaitSliceMs &&
+            PauseUntilInput(ms))
+            return;
         Delay(ms);
         return;
     }
