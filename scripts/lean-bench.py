@@ -139,6 +139,23 @@ def to_menu(pid, trace):
     time.sleep(1.0)
 
 
+def start_game(name):
+    """The game on its main menu, with a player's folder of its own."""
+    g = game_env(name)
+    p = start([game], g)
+    to_menu(p.pid, g["QUILLOMAR_TRACE"])
+    return p, g, g["QUILLOMAR_TRACE"]
+
+
+def new_game(p, trace, setup):
+    """From the menu through the player setup (its keys) to the table."""
+    keys(p.pid, "Down", "Return")
+    wait_trace(trace, r" form 1200 enter")
+    time.sleep(1.0)
+    keys(p.pid, *setup)
+    wait_trace(trace, r" form 1000 enter")
+
+
 def ratio(a, b):
     return a / b if b > 0 else float("inf")
 
@@ -193,10 +210,7 @@ try:
 
     log("menu")
     # The game: menu with its music, a quick click, then two computer seats.
-    g = game_env("computers")
-    trace = g["QUILLOMAR_TRACE"]
-    p = start([game], g)
-    to_menu(p.pid, trace)
+    p, g, trace = start_game("computers")
     mcpu, _, mwake = window(p.pid, args.seconds)
     menu_rss = status(p.pid, "VmRSS")
     log("clicks")
@@ -205,11 +219,8 @@ try:
     clicks = [float(x) for x in out.stdout.split()]
     time.sleep(1.0)
     log("two computers")
-    keys(p.pid, "Down", "Return")  # New game
-    wait_trace(trace, r" form 1200 enter")
-    time.sleep(1.0)
-    keys(p.pid, "Tab", "Return", "Tab", "Tab", "Return", "Tab", "Tab", "Return")
-    wait_trace(trace, r" form 1000 enter")
+    # Both seats' toggles to the computer, then Start.
+    new_game(p, trace, ["Tab", "Return", "Tab", "Tab", "Return", "Tab", "Tab", "Return"])
     time.sleep(3.0)
     u0, px0 = presents(p.pid, g["COUNT_PRESENTS_FILE"])
     t0 = time.monotonic()
@@ -235,15 +246,9 @@ try:
 
     log("a person's turn")
     # A person's turn.
-    g = game_env("person")
-    trace = g["QUILLOMAR_TRACE"]
-    p = start([game], g)
-    to_menu(p.pid, trace)
-    keys(p.pid, "Down", "Return")
-    wait_trace(trace, r" form 1200 enter")
-    time.sleep(1.0)
-    keys(p.pid, "a", "n", "n", "Tab", "Tab", "Tab", "Return", "Tab", "Tab", "Return")
-    wait_trace(trace, r" form 1000 enter")
+    # "Ann" in the first seat, the second seat's toggle to the computer, then Start.
+    p, g, trace = start_game("person")
+    new_game(p, trace, ["a", "n", "n", "Tab", "Tab", "Tab", "Return", "Tab", "Tab", "Return"])
     time.sleep(2.0)
     tcpu, _, twake = window(p.pid, args.seconds)
     p.terminate(); p.wait()

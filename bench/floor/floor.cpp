@@ -6,10 +6,42 @@
 // Usage: bench_floor [--mixer] [--move FPS]
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The game's window: sdl12-compat's SDL 2 window made resizable, drawn at a whole scale
+// of the 240 x 320 screen (SDL12COMPAT_WINDOW_SCALING, the game's default on this
+// desktop) and centred, as the game's display layer does it.
+void ScaleWindowAsTheGameDoes() {
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!sdl2) return;
+    auto fromId = reinterpret_cast<void* (*)(Uint32)>(dlsym(sdl2, "SDL_GetWindowFromID"));
+    auto renderer = reinterpret_cast<void* (*)(void*)>(dlsym(sdl2, "SDL_GetRenderer"));
+    auto integer = reinterpret_cast<int (*)(void*, int)>(dlsym(sdl2, "SDL_RenderSetIntegerScale"));
+    auto resizable = reinterpret_cast<void (*)(void*, int)>(dlsym(sdl2, "SDL_SetWindowResizable"));
+    auto size = reinterpret_cast<void (*)(void*, int, int)>(dlsym(sdl2, "SDL_SetWindowSize"));
+    auto place = reinterpret_cast<void (*)(void*, int, int)>(dlsym(sdl2, "SDL_SetWindowPosition"));
+    if (!fromId || !renderer || !integer || !resizable || !size || !place) return;
+    void* window = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (void* w = fromId(id)) window = w;
+    if (!window) return;
+    if (void* r = renderer(window)) integer(r, 1);
+    resizable(window, 1);
+    const char* text = getenv("SDL12COMPAT_WINDOW_SCALING");
+    const int scale = text ? atoi(text) : 1;
+    if (scale > 1) {
+        size(window, 240 * scale, 320 * scale);
+        place(window, 0x2FFF0000, 0x2FFF0000);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bool mixer = false;
@@ -35,6 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_floor: %s\n", SDL_GetError());
         return 2;
     }
+    ScaleWindowAsTheGameDoes();
     const Uint32 felt = SDL_MapRGB(screen->format, 20, 90, 50);
     const Uint32 die = SDL_MapRGB(screen->format, 250, 250, 240);
     SDL_FillRect(screen, nullptr, felt);
