@@ -2,9 +2,10 @@
 //   xprobe paint CMD...        runs CMD and prints the ms from its exec to the first
 //                              non-black pixel of its window (_NET_WM_PID).
 //   xprobe click PID X Y N     N quick clicks (5 ms held) at window pixel (X, Y) of the
-//                              window of PID, each followed by Escape's way back is left
-//                              to the caller: prints, per click, the ms from the release to
-//                              the first change of the window's picture (then waits 1 s).
+//                              window of PID, each followed by Escape (back where it
+//                              started): prints, per click, the ms from the release to the
+//                              new screen (a tenth of the picture changed) and to the first
+//                              change of the picture at all.
 //   xprobe hurry PID TRACE N   N times: waits for a computer turn to begin (a " turn " line
 //                              appended to TRACE), waits a random part of it, presses Space,
 //                              and prints the ms from the press to the next " turn " line.
@@ -165,14 +166,18 @@ int Click(long pid, int x, int y, int count) {
         XTestFakeButtonEvent(display, 1, False, 0);
         XFlush(display);
         const double released = NowMs();
-        double changed = -1;
-        while (NowMs() - released < 2000) {
-            if (Picture(w, 6) != before) {
-                changed = NowMs() - released;
-                break;
-            }
+        // The first change, and the new screen: a tenth of the picture or more changed
+        // (a button's pressed look is a twentieth of it).
+        double changed = -1, screen = -1;
+        while (NowMs() - released < 2000 && screen < 0) {
+            const std::vector<unsigned char> now = Picture(w, 6);
+            size_t differ = 0;
+            for (size_t p = 0; p + 2 < now.size() && p + 2 < before.size(); p += 3)
+                differ += now[p] != before[p] || now[p + 1] != before[p + 1] || now[p + 2] != before[p + 2];
+            if (differ > 0 && changed < 0) changed = NowMs() - released;
+            if (differ * 3 * 10 >= now.size() && !now.empty()) screen = NowMs() - released;
         }
-        std::printf("%.1f\n", changed);
+        std::printf("%.1f %.1f\n", screen, changed);
         std::fflush(stdout);
         SleepMs(700);
         Key("Escape");  // back to where the click started
