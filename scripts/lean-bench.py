@@ -114,7 +114,12 @@ def wait_trace(trace, pattern, timeout=30, count=1):
         except FileNotFoundError:
             pass
         time.sleep(0.05)
-    sys.exit("lean-bench: no '%s' in the trace %s" % (pattern, trace))
+    try:
+        tail = open(trace).read().splitlines()[-12:]
+    except FileNotFoundError:
+        tail = []
+    sys.exit("lean-bench: no '%s' in the trace %s; it ends:\n  %s"
+             % (pattern, trace, "\n  ".join(tail)))
 
 
 def game_env(name):
@@ -151,7 +156,7 @@ def new_game(p, trace, setup):
     """From the menu through the player setup (its keys) to the table."""
     keys(p.pid, "Down", "Return")
     wait_trace(trace, r" form 1200 enter")
-    time.sleep(1.0)
+    time.sleep(2.0)  # the setup's widgets take the keys once drawn
     keys(p.pid, *setup)
     wait_trace(trace, r" form 1000 enter")
 
