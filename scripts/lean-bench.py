@@ -104,7 +104,7 @@ def presents(pid, path):
     return int(updates), int(pixels)
 
 
-def wait_trace(trace, pattern, timeout=30, count=1):
+def wait_trace(trace, pattern, timeout=30, count=1, must=True):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         try:
@@ -114,6 +114,8 @@ def wait_trace(trace, pattern, timeout=30, count=1):
         except FileNotFoundError:
             pass
         time.sleep(0.05)
+    if not must:
+        return False
     try:
         tail = open(trace).read().splitlines()[-12:]
     except FileNotFoundError:
@@ -153,12 +155,28 @@ def start_game(name):
 
 
 def new_game(p, trace, setup):
-    """From the menu through the player setup (its keys) to the table."""
-    keys(p.pid, "Down", "Return")
-    wait_trace(trace, r" form 1200 enter")
-    time.sleep(2.0)  # the setup's widgets take the keys once drawn
-    keys(p.pid, *setup)
-    wait_trace(trace, r" form 1000 enter")
+    """From the menu through the player setup (its keys) to the table. Now and then a
+    typed name is lost (the window manager's focus): the alert that says so is closed, the
+    setup left and the way taken again."""
+    for attempt in range(3):
+        entered = count_trace(trace, r" form 1200 enter")
+        keys(p.pid, "Down", "Return")
+        wait_trace(trace, r" form 1200 enter", count=entered + 1)
+        time.sleep(2.0)  # the setup's widgets take the keys once drawn
+        keys(p.pid, *setup)
+        if wait_trace(trace, r" form 1000 enter", timeout=10, must=attempt == 2):
+            return
+        log("the setup did not reach the table; again")
+        keys(p.pid, "Return", "Escape")
+        time.sleep(2.0)
+
+
+def count_trace(trace, pattern):
+    try:
+        with open(trace) as f:
+            return sum(1 for line in f if re.search(pattern, line))
+    except FileNotFoundError:
+        return 0
 
 
 def ratio(a, b):
