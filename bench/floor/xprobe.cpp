@@ -142,10 +142,29 @@ void Key(const char* name) {
     XFlush(display);
 }
 
+// Asks the window manager to activate the window (as a pager does), then sets the focus,
+// and waits until the X server says the window has it: keys go to the focused window.
 void Focus(Window w) {
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;  // from a pager: always honoured
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XRaiseWindow(display, w);
-    XSetInputFocus(display, w, RevertToParent, CurrentTime);
-    XSync(display, False);
+    for (int i = 0; i < 200; ++i) {
+        XSetInputFocus(display, w, RevertToParent, CurrentTime);
+        XSync(display, False);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused == w) break;
+        SleepMs(5);
+    }
+    SleepMs(20);
 }
 
 int Click(long pid, int x, int y, int count) {
