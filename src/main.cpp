@@ -1,5 +1,7 @@
 // The program entry of the game: the shell runs the game's forms. The command line takes
 // only --help and --version; anything else is refused before a window opens.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,5 +31,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillomar: unknown option '%s'\n%s", argv[1], Usage);
         return 2;
     }
+    // Pictures and sounds are blocks of 64 KiB and more: given their own mappings, what a
+    // closed screen frees goes back to the system instead of staying in the heap (the
+    // threshold is fixed: left to move, it grows past the size of the last block freed).
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     return runtime::RunApplication(screens::GameApplication());
 }

@@ -28,7 +28,6 @@ SoundEffect* SoundTable[SoundSlots] = {};
 
 SoundEffect::SoundEffect(const char* name, int32_t loopCount) : fileName(name), loops(loopCount) {
     if (!platform::OpenMixer()) return;
-    platform::WaveOutAttachMixer();
     // The first open of the mixer starts with its default channel count.
     if (Mix_AllocateChannels(-1) < MixerChannels) Mix_AllocateChannels(MixerChannels);
     // Opened without blocking and only when a regular file (a FIFO there waits for ever).

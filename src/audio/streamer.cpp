@@ -71,6 +71,17 @@ void Sleep(int ms) {
     wake.wait_for(lock, std::chrono::milliseconds(ms), [] { return stopRequested; });
 }
 
+// While every buffer is queued nothing can be done before one of them has played, so the
+// idle streamer sleeps a buffer's length (46 ms) instead of polling; a request or a stop
+// wakes it at once.
+constexpr int BufferMs = StreamBufferBytes * 1000 / 44100;
+
+void SleepIdle() {
+    std::unique_lock<std::mutex> lock(stateMutex);
+    wake.wait_for(lock, std::chrono::milliseconds(BufferMs),
+                  [] { return stopRequested || requestPending.load(); });
+}
+
 void MarkAllFree() {
     for (auto& header : streamer.headers) header.flags.store(0);
 }
@@ -179,7 +190,7 @@ void Run() {
                 std::memset(header.data, 0, StreamBufferBytes);
                 QueueCurrent(header);
             } else {
-                Sleep(10);
+                SleepIdle();
             }
             continue;
         }
@@ -229,9 +240,15 @@ void PostStreamRequest(const char* path) {
     if (!path) return;
     size_t length = std::strlen(path);
     if (length >= sizeof request) return;
-    std::lock_guard<std::mutex> guard(requestMutex);
-    std::memcpy(request, path, length + 1);
-    requestPending.store(length > 0);
+    {
+        std::lock_guard<std::mutex> guard(requestMutex);
+        std::memcpy(request, path, length + 1);
+        requestPending.store(length > 0);
+    }
+    // Taken under the streamer's lock, so that an idle sleep that has just tested the
+    // request cannot miss this wake.
+    { std::lock_guard<std::mutex> guard(stateMutex); }
+    wake.notify_all();
 }
 
 void StopSoundStreamer() {

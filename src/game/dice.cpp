@@ -6,6 +6,7 @@
 
 #include "audio/sound.h"
 #include "platform/files.h"
+#include "platform/clock.h"
 #include "platform/random.h"
 #include "runtime/event_queue.h"
 #include "runtime/forms.h"
@@ -200,6 +201,11 @@ void StopRolling() {
     while (anyLeft) {
         anyLeft = false;
         runtime::Delay(2);
+        if (platform::WaitWatchSays()) {
+            // The waits were cut short (a hurried turn): the dice land now.
+            StopRollingAtOnce();
+            break;
+        }
         for (int16_t i = 0; i < dices.count; ++i) {
             if (!dices.rolling[i]) continue;
             if (steps[i] == 0) {
@@ -302,7 +308,7 @@ void MakeRollSound(int16_t steps) {
             break;
         }
         std::memcpy(soundBuffer + offset, click, DieClickBytes);
-        runtime::Delay(10);
+        if (!platform::WaitWatchSays()) runtime::Delay(10);
     }
 
     // Written beside and renamed over, so a sound still being streamed keeps its file;

@@ -17,6 +17,7 @@
 #include "persist/seats.h"
 #include "persist/settings.h"
 #include "persist/stats.h"
+#include "platform/clock.h"
 #include "platform/trace.h"
 #include "runtime/event_queue.h"
 #include "runtime/form_stack.h"
@@ -104,8 +105,27 @@ bool IsTableButton(uint16_t id) {
     return IsCombination(id) || id == NextSheetButton || id == PreviousSheetButton;
 }
 
+bool IsHurryPress(const runtime::Event& e) {
+    if (e.kind == runtime::EvKeyDown) return e.data.key.keyCode == runtime::KeySpace;
+    return e.kind == runtime::EvPenDown && e.y < BottomStripY &&
+           runtime::PointInRect(e.x, e.y, DiceArea);
+}
+
+// Watches every wait of the table: a Space or a tap on the dice waiting in the queue
+// hurries the computer's turn at once, wherever the turn is (a press shown, dice sliding
+// or landing), instead of when the turn next fetches an event; the press is taken, so
+// it hurries this turn only. The waits of a hurried turn end at once.
+bool WatchForHurry() {
+    runtime::Form* form = runtime::GetActiveForm();
+    if (!form || form->id != GameTableForm || !GameInProgress || !Current().computer)
+        return false;
+    if (!ComputerTurnHurried() && runtime::TakeWaitingPress(IsHurryPress)) HurryComputerTurn();
+    return ComputerTurnHurried();
+}
+
 void OnFormEnter() {
     EndComputerHurry();
+    platform::SetWaitWatch(WatchForHurry);
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
@@ -567,6 +587,14 @@ void SlideDie(uint16_t id, uint8_t throwFlag) {
     uint32_t lastStep = runtime::Ticks();
     while (bounds.x != target) {
         runtime::Delay(2);
+        if (Current().computer && ComputerTurnHurried()) {
+            // Hurried on the way: the die goes the rest at once.
+            EraseDie(position);
+            bounds.x = target;
+            runtime::SetObjectBoundsById(form, id, bounds);
+            DrawDie(position);
+            break;
+        }
         if (runtime::Ticks() - lastStep <= SlideStepMs) continue;
         lastStep = runtime::Ticks();
         int16_t move = SlideMove(static_cast<int16_t>(target - bounds.x), divisor);
@@ -768,6 +796,7 @@ bool HandleTableEvent(runtime::Event& event) {
             OnFormEnter();
             return true;
         case runtime::EvFormExit:
+            platform::SetWaitWatch(nullptr);
             OnFormExit();
             return false;
         default:

@@ -95,6 +95,10 @@ TTF_Font* GetFont(int pixelSize, int style) {
     return face;
 }
 
+void ReleaseFaces() {
+    DropCache();
+}
+
 bool ReadFontData(const char* path, uint8_t** data, size_t* size) {
     *data = nullptr;
     *size = 0;

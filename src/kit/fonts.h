@@ -19,6 +19,9 @@ bool HaveDefaultFont();
 // An opened face of the default font at a pixel size and TTF style; cached, never closed
 // by the caller. Null when no font is registered or it cannot be opened.
 TTF_Font* GetFont(int pixelSize, int style = TTF_STYLE_NORMAL);
+// Closes the opened faces (GetFont opens them again when asked): a screen without the
+// kit's widgets needs none. The font data stays.
+void ReleaseFaces();
 
 // Reads a font data file into memory: a gzip stream of a 4-byte LE length and that many
 // bytes. The length is bounded; a short or damaged file gives false.

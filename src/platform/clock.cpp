@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/script.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -28,13 +30,19 @@ std::atomic<uint32_t> skippedMs{0};
 uint32_t waitCount = 0;
 // A long wait on the real clock is slept in slices with the input taken in between, so
 // that the window's events never pile up beyond what the event queue holds and a
-// request to stop ends the wait.
-constexpr uint32_t WaitSliceMs = 5;
+// request to stop ends the wait. A slice is the event fetch's pause: that pause is one
+// sleep, and an idle program wakes no more than a hundred times a second.
+constexpr uint32_t WaitSliceMs = 10;
+// Loops of short waits (a die sliding, the dice landing) take the window's input at
+// least this often: left in the display's connection it would all come in at the next
+// look, more than the queue holds.
+constexpr uint32_t InputTakeMs = 5;
 uint32_t lastInputTaken = 0;
 // QUILLOMAR_SCRIPT_PACE=1: the virtual clock also sleeps, so that a scripted run
 // keeps step with real time (what the sound output of a run is measured against).
 bool pacedVirtualClock = false;
 void (*waitObserver)(uint32_t) = nullptr;
+bool (*waitWatch)() = nullptr;
 
 void OnQuitSignal(int) {
     pendingQuits.fetch_add(1, std::memory_order_relaxed);
@@ -61,9 +69,20 @@ void Delay(uint32_t ms) {
     ++waitCount;
     PresentUpdates();
     if (waitObserver != nullptr) waitObserver(ms);
-    if (virtualClock) {
+    if (virtualClock && !waitWatch) {
         virtualNow += ms;
         if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(ms);
+        return;
+    }
+    if (virtualClock) {
+        while (ms > 0) {
+            const uint32_t slice = std::min(ms, WaitSliceMs);
+            virtualNow += slice;
+            ms -= slice;
+            if (pacedVirtualClock && !WaitsPassAtOnce()) SDL_Delay(slice);
+            if (IsScriptRunning()) ScriptPollEvent(nullptr);  // the input due by now
+            if (WaitWatchSays()) return;
+        }
         return;
     }
     const uint32_t end = Ticks() + ms;
@@ -76,15 +95,70 @@ void Delay(uint32_t ms) {
             return;
         }
         SDL_Delay(std::min<uint32_t>(static_cast<uint32_t>(left), WaitSliceMs));
-        // Loops of short waits (a die sliding, the dice landing) take the input too, at
-        // least once a slice: left in the display's connection it would all come in at
-        // the next look, more than the queue holds.
         const uint32_t slept = Ticks();
-        if (static_cast<int32_t>(end - slept) > 0 || slept - lastInputTaken >= WaitSliceMs) {
+        const bool more = static_cast<int32_t>(end - slept) > 0;
+        // A watch looks at the input after every slice, the last too.
+        if (more || waitWatch || slept - lastInputTaken >= InputTakeMs) {
             TakeWindowInput();
             lastInputTaken = slept;
         }
+        if (WaitWatchSays() || !more) return;
     }
+}
+
+void SetWaitWatch(bool (*watch)()) {
+    waitWatch = watch;
+}
+
+bool WaitWatchSays() {
+    return waitWatch != nullptr && waitWatch();
+}
+
+namespace {
+
+// Sleeps up to ms, ending as soon as input from the window is queued: the pause of a
+// fetch that found nothing, so that a tap or key arriving in it is taken at once.
+// Anything else the window system sends (replies, a focus change) only resumes the sleep.
+bool PauseUntilInput(uint32_t ms) {
+    const int fd = WindowInputFd();
+    if (fd < 0 || IsScriptRunning()) return false;
+    ++waitCount;
+    PresentUpdates();
+    if (waitObserver != nullptr) waitObserver(ms);
+    const uint32_t end = Ticks() + ms;
+    for (;;) {
+        const int32_t left = static_cast<int32_t>(end - Ticks());
+        if (left <= 0) return true;
+        pollfd input = {fd, POLLIN, 0};
+        if (poll(&input, 1, left) <= 0) return true;
+        if (input.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // The connection is going: the display loss is seen by its own watch.
+            SDL_Delay(static_cast<uint32_t>(left));
+            return true;
+        }
+        TakeWindowInput();
+        SDL_Event waiting;
+        if (SDL_PeepEvents(&waiting, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0) return true;
+    }
+}
+
+}  // namespace
+
+void FetchPause(uint32_t ms, bool found) {
+    // Any loop, even one that keeps finding an event it queued itself, still sleeps.
+    constexpr int MaxUnpaused = 8;
+    static int unpaused = 0;
+    if (virtualClock || !found || unpaused >= MaxUnpaused || WaitsPassAtOnce()) {
+        unpaused = 0;
+        if (!virtualClock && !found && !WaitsPassAtOnce() && ms <= WaitSliceMs &&
+            PauseUntilInput(ms))
+            return;
+        Delay(ms);
+        return;
+    }
+    ++unpaused;
+    ++waitCount;
+    PresentUpdates();
 }
 
 uint32_t WaitsSoFar() {

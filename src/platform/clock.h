@@ -14,6 +14,21 @@ uint32_t Ticks();
 // moves on by ms instead, so animations and timed steps end at once in their final state.
 void Delay(uint32_t ms);
 
+// The pause of an event fetch, found telling whether the fetch took an event. On the
+// virtual clock, and on the real one after a fetch that found nothing, it is Delay(ms).
+// On the real clock a fetch that took an event is handed on at once (the display
+// brought up to date, no sleep), at most a few in a row: the pause paces idle work, and
+// an event waiting behind it only made the answer to a tap or a key late.
+void FetchPause(uint32_t ms, bool found);
+
+// A watch that may end waits early (null: none): checked after each slice of a wait
+// (10 ms at most; on the virtual clock the wait then advances slice by slice, with the
+// script's due input queued in between), and a wait ends once it answers true. Every
+// wait still passes at least its first slice, so loops that wait for the clock go on.
+void SetWaitWatch(bool (*watch)());
+// What the watch answers now (false without one).
+bool WaitWatchSays();
+
 // How many waits have begun so far: reads of the stylus with none between them see the
 // same pen.
 uint32_t WaitsSoFar();

@@ -336,6 +336,28 @@ void ForgetPenSteps() {
     });
 }
 
+bool TakeQueuedInput(bool (*match)(const SDL_Event& event)) {
+    bool taken = false;
+    RewriteQueue([&](SDL_Event* events, int count) {
+        int kept = 0;
+        int buttons = 0;
+        for (int i = 0; i < count; ++i) {
+            const SDL_Event& event = events[i];
+            const bool button = IsPenEvent(event) && event.type != SDL_MOUSEMOTION;
+            if (!taken && IsCurrentInput(event) && match(event)) {
+                taken = true;
+                // A press the reads have shown is no longer at the front of the queue.
+                if (button && buttons < shownButtons) --shownButtons;
+                continue;
+            }
+            if (button) ++buttons;
+            events[kept++] = event;
+        }
+        return kept;
+    });
+    return taken;
+}
+
 void NoteInputEvent(const SDL_Event& event) {
     Follow(event);
 }

@@ -44,6 +44,10 @@ bool RequeueWaitingEvent();
 // pen events still queued from before count as already shown.
 void ForgetPenSteps();
 
+// Takes out of the queue the first event of the current input that match accepts, the
+// rest keeping their order; answers whether there was one.
+bool TakeQueuedInput(bool (*match)(const SDL_Event& event));
+
 // Records a raw event as if it had been handed out (keeps the stylus state in
 // step with events that reach the program another way).
 void NoteInputEvent(const SDL_Event& event);

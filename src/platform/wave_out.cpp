@@ -54,8 +54,8 @@ WaveOutDevice device;
 std::mutex openMutex;
 bool manualPull = false;
 
-std::atomic<int> mixerRate{22050};
-std::atomic<int> mixerChannels{2};
+std::atomic<int> mixerRate{MixerRate};
+std::atomic<int> mixerChannels{MixerChannels};
 
 std::once_flag volumeOnce;
 std::atomic<uint32_t> deviceVolume{0xFFFFFFFFu};
@@ -210,9 +210,7 @@ void PostMix(void*, Uint8* stream, int len) {
     size_t frames = size_t(len) / (sizeof(int16_t) * channels);
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
     ApplyVolume(samples, frames, channels);
-    if (channels == 2) {
-        WaveOutTap::Feed(samples, frames);
-    }
+    WaveOutTap::Feed(samples, frames, channels);
 }
 
 // ---- the tap
@@ -394,7 +392,10 @@ void QuietAlsa() {
 bool OpenMixer() {
     if (mixerFailed) return false;
     QuietAlsa();
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, MixerBlockFrames) == 0) return true;
+    if (Mix_OpenAudio(MixerRate, AUDIO_S16LSB, MixerChannels, MixerBlockFrames) == 0) {
+        WaveOutAttachMixer();
+        return true;
+    }
     mixerFailed = true;
     std::fprintf(stderr, "quillomar: no sound device (%s): playing without sound\n",
                  Mix_GetError());
@@ -423,7 +424,6 @@ uint32_t WaveOutOpen(WaveOutHandle* handle, const WaveFormat& format) {
     device.hooked = false;
     if (!manualPull) {
         if (!OpenMixer()) return WaveErrorNoDevice;
-        WaveOutAttachMixer();
         Mix_HookMusic(StreamHook, nullptr);
         device.hooked = true;
     }
@@ -595,7 +595,10 @@ Level Measure(uint64_t from, size_t count) {
     return level;
 }
 
-void Feed(const int16_t* stereo, size_t frames) {
+void Feed(const int16_t* samples, size_t frames, int channels) {
+    // A mono block is taken as both channels of the same sample.
+    const size_t step = channels == 1 ? 1 : 2;
+    const size_t right = channels == 1 ? 0 : 1;
     tap.feeding.fetch_add(1);
     const uint64_t fed = tap.fed.load(std::memory_order_relaxed);
     if (TapRing* ring = tap.ring.load()) {
@@ -606,8 +609,8 @@ void Feed(const int16_t* stereo, size_t frames) {
         }
         for (size_t i = 0; i < frames; ++i) {
             size_t slot = size_t((fed - first + i) % ring->capacity) * 2;
-            ring->frames[slot] = stereo[2 * i];
-            ring->frames[slot + 1] = stereo[2 * i + 1];
+            ring->frames[slot] = samples[step * i];
+            ring->frames[slot + 1] = samples[step * i + right];
         }
     }
     if (tap.file) {
@@ -620,8 +623,8 @@ void Feed(const int16_t* stereo, size_t frames) {
                 Tap::FileFrameCapacity) {
             for (size_t i = 0; i < frames; ++i) {
                 int16_t* slot = &tap.fileFrames[((in + i) % Tap::FileFrameCapacity) * 2];
-                slot[0] = stereo[2 * i];
-                slot[1] = stereo[2 * i + 1];
+                slot[0] = samples[step * i];
+                slot[1] = samples[step * i + right];
             }
             BlockLine& line = tap.lines[tail % Tap::LineCapacity];
             line.ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -78,6 +78,10 @@ uint32_t WaveOutStartingVolume();
 // that a busy machine may keep the audio thread waiting that long before the sound
 // server runs dry.
 constexpr int MixerBlockFrames = 2048;
+// The mixer's output: the format of every sound file of the game (16-bit mono 22050 Hz),
+// so that a loaded sample holds its own bytes, with no converted copy.
+constexpr int MixerRate = 22050;
+constexpr int MixerChannels = 1;
 
 // Makes the device volume apply to the mixer's final output; called after every
 // successful Mix_OpenAudio (harmless when repeated).
@@ -116,8 +120,8 @@ void Stop();
 uint64_t FramesSeen();
 // Level over frames [from, from + count) counted since Start, as far as the ring still holds.
 Level Measure(uint64_t from, size_t count);
-// Called by the mixer side with each finished block.
-void Feed(const int16_t* stereo, size_t frames);
+// Called by the mixer side with each finished block (stereo, or mono taken as both sides).
+void Feed(const int16_t* samples, size_t frames, int channels = 2);
 // Writes "mark <frames so far> <text>" to the tap file, if there is one.
 void Mark(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace WaveOutTap

@@ -205,6 +205,18 @@ void PublishWindow() {
         WriteFileAtomically(UserDataPath(WindowFileName).c_str(), text.data(), text.size(), false);
 }
 
+int WindowInputFd() {
+    static int fd = -2;
+    if (fd == -2 && SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        fd = SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display
+                 ? ConnectionNumber(info.info.x11.display)
+                 : -1;
+    }
+    return fd < 0 ? -1 : fd;
+}
+
 void ForgetWindow() {
     DeleteDeviceRootFile(WindowFileName);
     if (UserDataDirIsPrivate()) std::remove(UserDataPath(WindowFileName).c_str());

@@ -34,6 +34,10 @@ void HideWindow();
 // The running copy leaves its X window's id in the device root (else in the player's
 // folder), so that a second copy can bring it to the front; Forget removes it at the end.
 void PublishWindow();
+
+// The file descriptor of the connection to the window system, readable when input (or
+// anything else) arrives; -1 when there is none to wait on.
+int WindowInputFd();
 void ForgetWindow();
 
 // In a second copy: asks the window manager to bring the running copy's window to the

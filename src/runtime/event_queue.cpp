@@ -127,7 +127,7 @@ void GetEvent(Event& event) {
         Translate(raw, event);
     }
     if (ActiveFormIsRouted()) kit::AfterFetch();
-    platform::Delay(FetchPauseMs);
+    platform::FetchPause(FetchPauseMs, got);
 }
 
 void PostEvent(const Event& event) {
@@ -226,6 +226,33 @@ uint32_t TicksPerSecond() {
 
 void Delay(uint32_t ms) {
     platform::Delay(ms);
+}
+
+namespace {
+
+bool (*pressMatch)(const Event&) = nullptr;
+
+bool MatchRawPress(const SDL_Event& raw) {
+    Event press = {};
+    if (raw.type == SDL_KEYDOWN) {
+        press.kind = EvKeyDown;
+        press.data.key.keyCode = static_cast<uint16_t>(raw.key.keysym.sym & 0xFFFF);
+    } else if (raw.type == SDL_MOUSEBUTTONDOWN && raw.button.button == SDL_BUTTON_LEFT) {
+        press.kind = EvPenDown;
+        press.x = static_cast<int16_t>(raw.button.x);
+        press.y = static_cast<int16_t>(raw.button.y);
+    } else {
+        return false;
+    }
+    return pressMatch(press);
+}
+
+}  // namespace
+
+bool TakeWaitingPress(bool (*match)(const Event& press)) {
+    if (!match) return false;
+    pressMatch = match;
+    return platform::TakeQueuedInput(MatchRawPress);
 }
 
 void DiscardQueuedEvents() {

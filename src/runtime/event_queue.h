@@ -64,4 +64,9 @@ bool IsGuiRoutedForm(uint16_t formId);
 // forgets a stop request (tests and a clean restart use it).
 void DiscardQueuedEvents();
 
+// Takes out of the queue the first key press or pen press still waiting there (not yet
+// fetched) that match accepts, given as GetEvent would give it (kind, x and y, key code);
+// answers whether there was one. No EvControlEnter is queued for a press taken so.
+bool TakeWaitingPress(bool (*match)(const Event& press));
+
 }  // namespace runtime

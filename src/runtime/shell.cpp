@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "audio/sound.h"
 #include "audio/streamer.h"
 #include "audio/volume.h"
+#include "kit/fonts.h"
 #include "kit/kit.h"
 #include "platform/clock.h"
 #include "platform/device_manager.h"
@@ -324,17 +326,26 @@ bool HoldsInstanceLock() {
     return shell.mutex != nullptr;
 }
 
-int StartApplication() {
+namespace {
+
+// The "Loading..." splash, centred, on the display at once: it is the first thing the
+// player sees, before the loading it announces.
+void ShowSplash() {
     int16_t width = 0;
     int16_t height = 0;
     screen::GetBitmapSize(SplashBitmap, &width, &height);
     screen::DrawBitmapById(SplashBitmap, static_cast<int16_t>((ScreenW - width) / 2),
                            static_cast<int16_t>((ScreenH - height) / 2), nullptr, nullptr, true);
+    platform::PresentUpdates();
+}
+
+}  // namespace
+
+int StartApplication() {
     screen::SetSkin(screen::StartupSkin);
     FrameTime = 1000 / 30;
     screen::RegisterBitmapFont(0, 9001);
     screen::SelectFont(9001);
-    WorkSurface = screen::CreateSurface(ScreenW, ScreenH);
     if (installed.load) installed.load();
     unsaved = Unsaved::Game;
     audio::ScaleVolumeLevels();
@@ -393,6 +404,10 @@ uint16_t RunFormById(uint16_t formId) {
     Form* form = OpenForm(entry->formId, entry->firstButton, entry->lastButton, entry->firstBitmap,
                           entry->lastBitmap);
     ActivateForm(form);
+    screen::KeepOnlyPicturesOf(entry->firstBitmap, entry->background);
+    if (!IsGuiRoutedForm(formId)) kit::ReleaseFaces();
+    // What the last screen freed inside the heap goes back to the system too.
+    malloc_trim(0);
     DrawForm(entry->background);
     uint16_t result = RunForm(entry->handler);
     CloseForm(previous);
@@ -468,6 +483,9 @@ int RunApplication(const Application& application) {
     shell.windowHandle = static_cast<uint32_t>(getpid());
     ShowFullScreen();
     FindDataOrEnd();
+    screen::SetDrawTarget(ScreenSurface);
+    if (!LoadResources()) Exit(StatusNoData);
+    ShowSplash();
     OpenDriver();
     SDL_EnableKeyRepeat(500, 30);
     SDL_EnableUNICODE(1);
@@ -475,8 +493,6 @@ int RunApplication(const Application& application) {
     RootWidget = kit::CreateRootWidget();
     if (RootWidget) RootWidget->SetBackgroundColour(kit::ThemeBackground);
     SeedFromClock();
-    screen::SetDrawTarget(ScreenSurface);
-    if (!LoadResources()) Exit(StatusNoData);
     int status = StartApplication();
     if (status != 0) return status;
     audio::StartSoundStreamer();

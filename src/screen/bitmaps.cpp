@@ -55,6 +55,8 @@ SDL_Surface* cache[BitmapCacheSlots] = {};
 
 uint64_t (*memoryProbe)() = nullptr;
 
+constexpr int ScreenPixels = 240 * 320;
+
 Sheet* FindSheet(uint16_t id) {
     for (Sheet& sheet : sheets) {
         if (id >= sheet.first && id <= sheet.last) return &sheet;
@@ -223,6 +225,34 @@ void ReleaseImageMemory() {
     }
     for (SDL_Surface*& slot : cache) {
         if (slot) SDL_FreeSurface(slot);
+        slot = nullptr;
+    }
+}
+
+void KeepOnlyPicturesOf(uint16_t firstButtonBitmap, uint16_t background) {
+    const Sheet* buttons = FindSheet(firstButtonBitmap);
+    const Sheet* behind = FindSheet(background);
+    for (Sheet& sheet : sheets) {
+        // The traced sheet keeps its own rule: it goes when 2006 is drawn.
+        if (&sheet == buttons || &sheet == behind || sheet.release == Release::After2006) continue;
+        ReleaseSheet(sheet);
+    }
+    for (Picture& picture : pictures) {
+        if (picture.id == background || !picture.image) continue;
+        SDL_FreeSurface(picture.image);
+        picture.image = nullptr;
+    }
+    // Index pictures of a quarter screen and more are screens' own (the splash, the start
+    // screen); the small ones (skins, pointers, faces) serve every screen and stay.
+    SDL_Surface* kept = nullptr;
+    char name[runtime::BitmapNameSize] = {};
+    int number = 0;
+    if (runtime::BitmapFileName(background, name, sizeof name) && sscanf(name, "%d", &number) == 1 &&
+        number >= FirstCachedNumber && number < FirstCachedNumber + BitmapCacheSlots)
+        kept = cache[number - FirstCachedNumber];
+    for (SDL_Surface*& slot : cache) {
+        if (!slot || slot == kept || slot->w * slot->h < ScreenPixels / 4) continue;
+        SDL_FreeSurface(slot);
         slot = nullptr;
     }
 }

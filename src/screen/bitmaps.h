@@ -23,6 +23,12 @@ int GetBitmapSize(uint16_t id, int16_t* width, int16_t* height);
 void ReleaseImageMemory();
 bool HasFreeMemory(uint32_t threshold);
 
+// A screen opens: the sheets and full-screen pictures of other screens are released (a
+// sheet is loaded again when something draws from it), so that only the opening
+// screen's own are held: the sheet of its button faces, its background, and the sheet
+// of the intro's title cards, which has its own release rule.
+void KeepOnlyPicturesOf(uint16_t firstButtonBitmap, uint16_t background);
+
 // Releases everything loaded (tests, and a fresh data directory).
 void ReleaseAllBitmaps();
 // Whether the sheet serving id is loaded (tests and measurements).

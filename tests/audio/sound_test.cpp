@@ -100,6 +100,15 @@ TEST_F(Sounds, SlotsChannelsAndLoops) {
     EXPECT_GE(Mix_AllocateChannels(-1), 16);
 }
 
+// The mixer plays our files' own format, so a sample is its file's sound bytes once: no
+// copy converted to two channels (twice the bytes) or to another rate.
+TEST_F(Sounds, ASampleHoldsItsFileBytesOnce) {
+    for (int slot : {0, 8}) {
+        ASSERT_NE(audio::SoundTable[slot]->chunk, nullptr) << slot;
+        EXPECT_EQ(audio::SoundTable[slot]->chunk->alen, 22050u / 4 * 2) << slot;
+    }
+}
+
 TEST_F(Sounds, EffectRestartsOnItsOwnChannelAndMissingOneIsSilent) {
     audio::PlaySound(81);
     audio::PlaySound(81);

@@ -160,6 +160,26 @@ TEST_F(EventQueueTest, EveryFetchPausesTenMilliseconds) {
     EXPECT_EQ(Ticks() - start, 20u);
 }
 
+int pauses = 0;
+void CountPause(uint32_t) {
+    ++pauses;
+}
+
+// On the real clock a fetch that took an event hands it on without its pause, at most
+// eight in a row; a fetch that found nothing pauses. Counted by the waits begun, not
+// timed.
+TEST_F(EventQueueTest, OnTheRealClockOnlyAFetchOfNothingOrOfTheNinthEventInARowPauses) {
+    platform::UseVirtualClock(false);
+    platform::SetWaitObserver(CountPause);
+    pauses = 0;
+    for (int i = 0; i < 12; ++i) PostEventKind(EvFormExit);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(Next().kind, EvFormExit) << i;
+    EXPECT_EQ(pauses, 1);  // the ninth
+    EXPECT_EQ(Next().kind, EvNone);
+    EXPECT_EQ(pauses, 2);
+    platform::SetWaitObserver(nullptr);
+}
+
 // The first object under the pen, in table order, decides; the enter event queues
 // behind everything already waiting.
 TEST_F(EventQueueTest, PenDownEntersTheFirstObjectUnderThePenIfUsable) {

@@ -150,6 +150,20 @@ TEST_F(BitmapsTest, UnusableIdsDrawNothingAndSayOnce) {
     EXPECT_EQ(ScreenPixel(0, 0), SheetColour(19, 39));
 }
 
+TEST_F(BitmapsTest, AScreenOpeningKeepsOnlyItsOwnSheetAndBackground) {
+    for (uint16_t id : {2151, 2128, 2058, 2002, 2018, 2122}) screen::DrawBitmapById(id, 0, 0);
+    const uint64_t before = screen::LoadedImageBytes();
+    screen::KeepOnlyPicturesOf(2128, 2018);  // the main menu's faces and background
+    for (uint16_t id : {2128, 2018}) EXPECT_TRUE(screen::IsSheetLoaded(id)) << id;
+    for (uint16_t id : {2151, 2058, 2122}) EXPECT_FALSE(screen::IsSheetLoaded(id)) << id;
+    // The intro's traced sheet goes by its own rule only.
+    EXPECT_TRUE(screen::IsSheetLoaded(2002));
+    EXPECT_LT(screen::LoadedImageBytes(), before);
+    // What went is loaded again when drawn.
+    screen::DrawBitmapById(2151, 0, 0);
+    EXPECT_EQ(ScreenPixel(0, 0), SheetColour(3, 0));
+}
+
 uint64_t plenty() {
     return 1ull << 40;
 }
