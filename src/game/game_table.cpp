@@ -123,9 +123,15 @@ bool WatchForHurry() {
     return ComputerTurnHurried();
 }
 
+// The watch stands only while a computer seat plays: a person's own input keeps its order
+// behind the selects of the presses it made.
+void FollowHurryWatch() {
+    platform::SetWaitWatch(GameInProgress && Current().computer ? WatchForHurry : nullptr);
+}
+
 void OnFormEnter() {
     EndComputerHurry();
-    platform::SetWaitWatch(WatchForHurry);
+    FollowHurryWatch();
     audio::PauseSoundEffect(audio::MenuMusic());
     view.viewing = false;
     ForgetDiceBackgrounds();
@@ -708,6 +714,7 @@ void PassTurn() {
     DrawNameArea();
     // One hurry covers every computer seat up to the next person's turn.
     if (gameOver || !Current().computer) EndComputerHurry();
+    FollowHurryWatch();
 
     if (gameOver) {
         GameInProgress = 0;
