@@ -256,6 +256,27 @@ bool SheetsOfTrace(const ProgramRun& run, int16_t (&sheets)[Games][2][15]) {
     return true;
 }
 
+// Plays the script (a game of two computer seats at speed 8) to its end and compares the
+// sheets with PlayComputerGame's for those levels. The program seeds once; the seats of a
+// first start take their resting dice from it before the setup draws those of the new game.
+void PlaysAsSimulated(ProgramRun& run, const game::ComputerLevel* levels) {
+    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
+    ASSERT_TRUE(run.Start());
+    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
+    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
+    int16_t table[1][2][15];
+    ASSERT_TRUE(SheetsOfTrace(run, table));
+    platform::SeedRandom(5);
+    for (int i = 0; i < 20; ++i) platform::Random();
+    game::SimulatedGame simulated;
+    game::PlayComputerGame(2, simulated, levels);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
+                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
+            << "seat " << s;
+    }
+}
+
 // The simulated games are the table's games: from the same seed, two computer seats
 // on the table enter the same scores as PlayComputerGame gives.
 TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
@@ -267,24 +288,7 @@ TEST_F(TableProgram, SimulatedGameIsTheTablesGame) {
 
     ProgramRun run;
     run.script = script;
-    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
-    ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
-    int16_t table[1][2][15];
-    ASSERT_TRUE(SheetsOfTrace(run, table));
-
-    // The program seeds once; the seats of a first start take their resting dice from it
-    // before the setup draws those of the new game.
-    platform::SeedRandom(5);
-    for (int i = 0; i < 20; ++i) platform::Random();
-    game::SimulatedGame simulated;
-    game::PlayComputerGame(2, simulated);
-    for (int s = 0; s < 2; ++s) {
-        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
-                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
-            << "seat " << s;
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaysAsSimulated(run, nullptr));
 }
 
 // The levels on the table are the simulated levels: an expert and a beginner chosen on
@@ -304,29 +308,14 @@ TEST_F(TableProgram, ExpertAndBeginnerPlayAsSimulated) {
 
     ProgramRun run;
     run.script = script;
-    run.userFiles.push_back({"prefs", std::string("\0\0\0\0\3\0\0\x08", 8)});
-    ASSERT_TRUE(run.Start());
-    EXPECT_EQ(run.exitStatus, 0) << run.errorOutput;
-    ASSERT_EQ(run.TraceEvents("score").size(), 30u);
-    int16_t table[1][2][15];
-    ASSERT_TRUE(SheetsOfTrace(run, table));
+    ASSERT_TRUE(game::StrategyAvailable());
+    const game::ComputerLevel seatLevels[2] = {game::ComputerLevel::Expert, game::ComputerLevel::Beginner};
+    ASSERT_NO_FATAL_FAILURE(PlaysAsSimulated(run, seatLevels));
     std::string levels = ReadFileBytes(run.userDir + "/levels");
     ASSERT_EQ(levels.size(), 1520u);
     EXPECT_EQ(levels.substr(4, 3), "Ace");
     EXPECT_EQ(int(levels[4 + 9]), 2);       // expert
     EXPECT_EQ(int(levels[24 + 9]), 1);      // beginner
-
-    platform::SeedRandom(5);
-    for (int i = 0; i < 20; ++i) platform::Random();
-    game::SimulatedGame simulated;
-    const game::ComputerLevel seatLevels[2] = {game::ComputerLevel::Expert, game::ComputerLevel::Beginner};
-    ASSERT_TRUE(game::StrategyAvailable());
-    game::PlayComputerGame(2, simulated, seatLevels);
-    for (int s = 0; s < 2; ++s) {
-        EXPECT_EQ(std::vector<int16_t>(simulated.sheets[s].scores, simulated.sheets[s].scores + 15),
-                  std::vector<int16_t>(table[0][s], table[0][s] + 15))
-            << "seat " << s;
-    }
 }
 
 // The hint at the table is the rules checker's hint of the same position: the Hint button
