@@ -77,8 +77,8 @@ TEST_P(FocusOrder, RingStepsOverTheUsableButtonsInReadingOrder) {
 using ring_test::Box;
 constexpr Box NewGame{45, 88, 150, 30}, Options{45, 124, 150, 30}, Hall{45, 160, 150, 30},
     Gallery{45, 196, 150, 30}, Help{45, 232, 150, 30}, Exit{45, 268, 150, 30};
-constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 122, 18},
-    Toggle1{176, 88, 48, 24}, Name2{48, 120, 122, 18}, Toggle2{176, 117, 48, 24},
+constexpr Box Fewer{16, 50, 48, 30}, More{176, 50, 48, 30}, Name1{48, 91, 114, 18},
+    Toggle1{168, 88, 56, 24}, Name2{48, 120, 114, 18}, Toggle2{168, 117, 56, 24},
     SetupBack{16, 204, 100, 26}, Start{124, 204, 100, 26};
 constexpr Box HallBack{12, 278, 68, 28}, Erase{86, 278, 68, 28}, HallStats{160, 278, 68, 28};
 constexpr Box Ok{28, 254, 88, 28}, Cancel{124, 254, 88, 28}, Speed{87, 147, 64, 14},

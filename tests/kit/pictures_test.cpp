@@ -44,8 +44,8 @@ TEST_F(Pictures, TextBoxWithCyrillicName) {
 // face change, and a letter more changes nothing.
 TEST_F(Pictures, AFullNameBoxSaysSo) {
     SDL_Surface* screen = kittest::MakeScreen(172, 196, 255);
-    kit::TextBox six(root_, 48, 60, 122, 18);
-    kit::TextBox seven(root_, 48, 90, 122, 18);
+    kit::TextBox six(root_, 48, 60, 114, 18);
+    kit::TextBox seven(root_, 48, 90, 114, 18);
     six.SetText("Wilhel");
     seven.SetText("Wilhelm");
     kit::RedrawTree(screen, false);

@@ -237,7 +237,7 @@ TEST(WholeGame, NewGamePlayedToTheEndMarksTheHallOfFame) {
     // The setup opened again shows the seats of the last game as they were set.
     Shot setupShot = LoadShot(run, "setup.png");
     Shot reopen = LoadShot(run, "reopen.png");
-    EXPECT_TRUE(setupShot.SameIn(reopen, 176, 88, 48, 53));  // Human, CPU
+    EXPECT_TRUE(setupShot.SameIn(reopen, 168, 88, 56, 53));  // Human, CPU
     EXPECT_TRUE(setupShot.SameIn(reopen, 0, 143, 240, 58));  // rows 3 and 4 greyed
 
     // Both rows carry the mark.

@@ -126,7 +126,7 @@ cairo_surface_t* PaintCounter(cairo_surface_t* background, const Rect& r, double
 }
 
 // The small toggles and the +/- buttons carry their own legends: the shared face's label
-// size is too large for a 48-pixel button.
+// size is too large for a 56-pixel button.
 cairo_surface_t* SetupButton(cairo_surface_t* under, const ObjectLayout& object, bool pressed) {
     const bool small = object.id >= 1203;
     if (!small) return ButtonOver(under, object.rect, object.label, pressed);
