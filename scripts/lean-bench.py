@@ -20,6 +20,7 @@ ap.add_argument("--build", default="build")
 ap.add_argument("--display", default="59")
 ap.add_argument("--runs", type=int, default=5, help="runs of each start-up figure")
 ap.add_argument("--seconds", type=float, default=10.0, help="length of each CPU window")
+ap.add_argument("--hurries", type=int, default=20, help="hurries, each in a game of its own")
 args = ap.parse_args()
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -97,7 +98,7 @@ def window(pid, seconds):
 
 
 def presents(pid, path):
-    os.kill(pid, signal.SIGUSR2)
+    os.kill(pid, signal.SIGRTMIN + 1)  # the counter's own signal
     time.sleep(0.05)
     with open(path) as f:
         updates, pixels = f.read().split()
@@ -232,7 +233,8 @@ try:
     time.sleep(1.0)
     log("two computers")
     # Both seats' toggles to the computer, then Start.
-    if not new_game(p, trace, ["Tab", "Return", "Tab", "Tab", "Return", "Tab", "Tab", "Return"]):
+    computers = ["Tab", "Return", "Tab", "Tab", "Return", "Tab", "Tab", "Return"]
+    if not new_game(p, trace, computers):
         wait_trace(trace, r" form 1000 enter")  # says where it stopped
     time.sleep(3.0)
     u0, px0 = presents(p.pid, g["COUNT_PRESENTS_FILE"])
@@ -241,13 +243,23 @@ try:
     u1, px1 = presents(p.pid, g["COUNT_PRESENTS_FILE"])
     rate = (u1 - u0) / (time.monotonic() - t0)
     play_rss = status(p.pid, "VmRSS")
-    log("hurries")
-    out = subprocess.run([probe, "hurry", str(p.pid), trace, "20"], env=env,
-                         capture_output=True, text=True)
-    hurries = [float(x) for x in out.stdout.split()]
-    play_rss = max(play_rss, status(p.pid, "VmRSS"))
     hwm = status(p.pid, "VmHWM")
     p.terminate(); p.wait()
+
+    log("hurries")
+    # One hurry covers every computer seat up to a person's turn: with two computer seats
+    # it ends the game, so each hurry is made in a game of its own, at another moment of
+    # the first turn (the probe's seed).
+    hurries = []
+    for i in range(args.hurries):
+        h, _, htrace = start_game("hurry%d" % i)
+        if new_game(h, htrace, computers):
+            out = subprocess.run([probe, "hurry", str(h.pid), htrace, "1", str(i + 1)], env=env,
+                                 capture_output=True, text=True)
+            hurries += [float(x) for x in out.stdout.split() if float(x) >= 0]
+            play_rss = max(play_rss, status(h.pid, "VmRSS"))
+            hwm = max(hwm, status(h.pid, "VmHWM"))
+        h.terminate(); h.wait()
 
     log("moving floor")
     # The floor that moves a die at the game's frame rate.

@@ -1,6 +1,7 @@
 /* Preloaded into a program (LD_PRELOAD): counts its display updates (SDL_UpdateRect,
  * SDL_UpdateRects, SDL_Flip) and the pixels they name, and writes the counts to the
- * file named by COUNT_PRESENTS_FILE on SIGUSR2 and at exit: "<updates> <pixels>". */
+ * file named by COUNT_PRESENTS_FILE on the signal SIGRTMIN + 1 and at exit:
+ * "<updates> <pixels>". (The game keeps SIGUSR1 and SIGUSR2 for itself.) */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
@@ -25,7 +26,7 @@ static void OnSignal(int s) {
     Write();
 }
 __attribute__((constructor)) static void Start(void) {
-    signal(SIGUSR2, OnSignal);
+    signal(SIGRTMIN + 1, OnSignal);
     atexit(Write);
 }
 

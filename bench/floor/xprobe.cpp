@@ -6,9 +6,11 @@
 //                              started): prints, per click, the ms from the release to the
 //                              new screen (a tenth of the picture changed) and to the first
 //                              change of the picture at all.
-//   xprobe hurry PID TRACE N   N times: waits for a computer turn to begin (a " turn " line
-//                              appended to TRACE), waits a random part of it, presses Space,
-//                              and prints the ms from the press to the next " turn " line.
+//   xprobe hurry PID TRACE N [SEED]
+//                              N times: waits for a computer turn to begin (a " turn " line
+//                              appended to TRACE), waits a random part of it (from SEED),
+//                              presses Space, and prints the ms from the press to the next
+//                              " turn " line (-1 when none came within 10 s).
 //   xprobe keys PID KEY...     presses the keys (X keysym names) 150 ms apart.
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -214,11 +216,11 @@ size_t CountTurns(const char* trace) {
     return n;
 }
 
-int Hurry(long pid, const char* trace, int count) {
+int Hurry(long pid, const char* trace, int count, unsigned seed) {
     Window w = WaitWindow(pid, 5000);
     if (!w) return 1;
     Focus(w);
-    std::mt19937 random(24);
+    std::mt19937 random(seed);
     size_t turns = CountTurns(trace);
     // A turn begins; each press lands somewhere in the first 3 s of a turn, and the turn
     // it ends begins the next.
@@ -253,7 +255,8 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     if (what == "paint") return Paint(argv + 2);
     if (what == "click" && argc >= 6) return Click(atol(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
-    if (what == "hurry" && argc >= 5) return Hurry(atol(argv[2]), argv[3], atoi(argv[4]));
+    if (what == "hurry" && argc >= 5)
+        return Hurry(atol(argv[2]), argv[3], atoi(argv[4]), argc >= 6 ? unsigned(atol(argv[5])) : 24u);
     if (what == "keys") {
         Window w = WaitWindow(atol(argv[2]), 5000);
         if (!w) return 1;
