@@ -59,7 +59,10 @@ def start(cmd, extra=None, **kw):
     e = dict(env)
     if extra:
         e.update(extra)
-    p = subprocess.Popen(cmd, env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+    # A game's standard error stays in its folder, to say why a run stopped.
+    err = open(os.path.join(extra["HOME"], "stderr.txt"), "w") if extra and "HOME" in extra \
+        else subprocess.DEVNULL
+    p = subprocess.Popen(cmd, env=e, stdout=subprocess.DEVNULL, stderr=err, **kw)
     children.append(p)
     return p
 
