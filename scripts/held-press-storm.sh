@@ -13,20 +13,11 @@ build=$(cd "${1:-build}" && pwd)
 number=${2:-11}
 display=":$number"
 work=$(mktemp -d)
-xpids=()
-cleanup() {
-  for p in "${xpids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/x-session.sh"
+trap 'stop_x; rm -rf "$work"' EXIT
 
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp 2>/dev/null &
-xpids+=($!)
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$display openbox >/dev/null 2>&1 &
-xpids+=($!)
-sleep 1
+start_x
+sleep 0.5
 export DISPLAY=$display
 
 # Waits until the trace holds a line ending in $2 (at most 20 s).
@@ -110,16 +101,8 @@ for entry in "${cases[@]}"; do
       [ "$last" = "$next" ] || opened="no ($last)"
     fi
     wmctrl -i -c "$wid" 2>/dev/null || xdotool windowclose "$wid"
-    status=timeout
-    for _ in $(seq 100); do
-      if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        status=$?
-        break
-      fi
-      sleep 0.1
-    done
-    [ "$status" = timeout ] && kill -KILL "$pid" 2>/dev/null
+    wait_exit "$pid" 100
+    status=$exit_status
     ended=$(grep -c " shutdown done$" "$run/trace")
     result="selected=$released opened=$opened"
     printf '%-18s %-10s %-8s %-28s %s\n' "$name" "$storm" "$status" "$result" \

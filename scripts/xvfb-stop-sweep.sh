@@ -14,22 +14,8 @@ runs=${2:-21}
 number=${3:-12}
 display=":$number"
 work=$(mktemp -d)
-xpids=()
-stop_x() {
-  for p in "${xpids[@]}"; do kill "$p" 2>/dev/null; done
-  wait "${xpids[@]}" 2>/dev/null
-  xpids=()
-}
+. "$(dirname "$0")/x-session.sh"
 trap 'stop_x; rm -rf "$work"' EXIT
-
-start_x() {
-  Xvfb "$display" -screen 0 640x480x24 -nolisten tcp 2>/dev/null &
-  xpids+=($!)
-  for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-  DISPLAY=$display openbox >/dev/null 2>&1 &
-  xpids+=($!)
-  sleep 0.5
-}
 
 # Set-up (two seats: the person "a" and the computer), then the person's turn and the
 # computer's, as in scripts/stop-sweep.sh.
@@ -100,16 +86,8 @@ for i in $(seq "$runs"); do
       DISPLAY=$display wmctrl -i -c "$wid" ;;
     display) stop_x ;;
   esac
-  status=timeout
-  for _ in $(seq 150); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid"
-      status=$?
-      break
-    fi
-    sleep 0.1
-  done
-  [ "$status" = timeout ] && kill -KILL "$pid" 2>/dev/null
+  wait_exit "$pid" 150
+  status=$exit_status
   stop_x
   tried=$((tried + 1))
   expected=0
